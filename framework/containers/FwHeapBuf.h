@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 /// A growable block of raw bytes. The allocation grows in steps of the granularity so that
 /// repeated small resizes do not reallocate each time. An empty buffer may hold a null pointer.
