@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+#include "BandMeter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+constexpr double kPi = 3.14159265358979323846;
+// Q of the two sections of a fourth-order Butterworth filter: 1 / (2 cos(pi/8)) and
+// 1 / (2 cos(3 pi/8)).
+constexpr double kButterworthQ[2] = {0.54119610014619698, 1.3065629648763766};
+// Energies below this are treated as silence when comparing bands.
+constexpr double kSilentEnergy = 1e-30;
+
+BandMeter::Biquad Design(bool highPass, double cutoffHz, double q, double sampleRate)
+{
+  // A cut-off at or above Nyquist cannot be realised; keep it just below.
+  const double fc = std::min(cutoffHz, 0.45 * sampleRate);
+  const double w = 2.0 * kPi * fc / sampleRate;
+  const double cw = std::cos(w);
+  const double alpha = std::sin(w) / (2.0 * q);
+  const double a0 = 1.0 + alpha;
+  BandMeter::Biquad f;
+  if (highPass)
+  {
+    f.b0 = (1.0 + cw) / 2.0 / a0;
+    f.b1 = -(1.0 + cw) / a0;
+  }
+  else
+  {
+    f.b0 = (1.0 - cw) / 2.0 / a0;
+    f.b1 = (1.0 - cw) / a0;
+  }
+  f.b2 = f.b0;
+  f.a1 = -2.0 * cw / a0;
+  f.a2 = (1.0 - alpha) / a0;
+  return f;
+}
+
+} // namespace
+
+BandMeter::BandMeter(int channels, double sampleRate)
+  : mChannels(channels), mFilters(static_cast<size_t>(channels))
+{
+  for (ChannelFilters& c : mFilters)
+    for (int s = 0; s < 2; ++s)
+    {
+      c.low[s] = Design(false, kLowSplitHz, kButterworthQ[s], sampleRate);
+      c.midHigh[s] = Design(true, kLowSplitHz, kButterworthQ[s], sampleRate);
+      c.midLow[s] = Design(false, kHighSplitHz, kButterworthQ[s], sampleRate);
+    }
+}
+
+void BandMeter::Add(const float* interleaved, int frames)
+{
+  for (int i = 0; i < frames; ++i)
+    for (int ch = 0; ch < mChannels; ++ch)
+    {
+      const double x = interleaved[static_cast<size_t>(i) * mChannels + ch];
+      mPeak = std::max(mPeak, std::fabs(x));
+      ChannelFilters& f = mFilters[static_cast<size_t>(ch)];
+      const double low = f.low[1].Run(f.low[0].Run(x));
+      const double mid = f.midLow[1].Run(f.midLow[0].Run(f.midHigh[1].Run(f.midHigh[0].Run(x))));
+      mLowEnergy += low * low;
+      mMidEnergy += mid * mid;
+    }
+  mFrames += frames;
+}
+
+double PeakDbfs(double peak)
+{
+  if (peak <= 0.0)
+    return -std::numeric_limits<double>::infinity();
+  return 20.0 * std::log10(peak);
+}
+
+double EnergyChangeDb(double before, double after)
+{
+  if (before < kSilentEnergy)
+    return after < kSilentEnergy ? 0.0 : std::numeric_limits<double>::quiet_NaN();
+  return 10.0 * std::log10((after + kSilentEnergy) / (before + kSilentEnergy));
+}
