@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "FifoDecimator.h"
+#include "FwTypedBuf.h"
+
+/// A per-channel processor driven by the STFT engine (`FftProcessObj16`). The engine calls each
+/// hook at a fixed point of every hop with the buffer of that stage, and the matching buffer of
+/// the channel's side-chain partner (null when there is none). A concrete processor overrides
+/// only the hooks it needs; the base hooks do nothing except feed the two optional recorders.
+///
+/// The hooks run on the audio thread: audio thread, no allocation (in the base hooks, as long as
+/// tracking is off). `Configure` and `ResetState` run under the plugin mutex when the engine
+/// resets.
+class ProcessObj
+{
+public:
+    explicit ProcessObj(int bufferSize);
+    virtual ~ProcessObj() = default;
+
+    ProcessObj(const ProcessObj&) = delete;
+    ProcessObj& operator=(const ProcessObj&) = delete;
+
+    /// Stores each argument that is greater than 0 (the sample rate truncated to whole Hz),
+    /// then calls `ResetState`. Called by the engine on every channel reset.
+    virtual void Configure(int bufferSize, int overlap, int oversampling, double sampleRate);
+
+    /// Clears both recorders.
+    virtual void ResetState();
+
+    /// Once per block, with this channel's new input block before it enters the input FIFO.
+    virtual void OnInputBlock(FwTypedBuf<double>* in, FwTypedBuf<double>* scIn);
+    /// Stage 1: the raw frame of bufferSize samples. The base feeds it to the input recorder.
+    virtual void OnRawFrame(FwTypedBuf<double>* frame, FwTypedBuf<double>* scFrame);
+    /// Stage 2: the frame after the analysis window.
+    virtual void OnWindowedFrame(FwTypedBuf<double>* frame, FwTypedBuf<double>* scFrame);
+    /// Stage 4: the complex spectrum in natural bin order (bufferSize x oversampling bins,
+    /// both halves); may be modified.
+    virtual void OnSpectrum(FwTypedBuf<double>* spectrum, FwTypedBuf<double>* scSpectrum);
+    /// Stage 5: the resynthesized frame, before level rescaling and the synthesis window.
+    virtual void OnResynthFrame(FwTypedBuf<double>* result, FwTypedBuf<double>* scResult);
+    /// Stage 6: the resynthesized frame after level rescaling, before the synthesis window. The
+    /// base feeds it to the output recorder.
+    virtual void OnResultPreWindow(FwTypedBuf<double>* result, FwTypedBuf<double>* scResult);
+    /// Stage 7: the frame after the synthesis window, just before overlap-add; may be modified.
+    virtual void OnResultPreOverlapAdd(FwTypedBuf<double>* result, FwTypedBuf<double>* scResult);
+    /// Stage 8: the hop of finished samples leaving the overlap-add accumulator; may be modified.
+    virtual void OnOutputHop(FwTypedBuf<double>* hop);
+
+    /// Enables each recorder whose flag is set with that capacity and decimation (output
+    /// values per input value). Main thread only, under the plugin mutex.
+    virtual void SetTracking(int capacity, bool trackInput, bool trackOutput, double decimation);
+    /// out = the recorded raw input frames' values (empty when never enabled).
+    virtual void GetInputTrack(FwTypedBuf<double>* out);
+    /// out = the recorded output values (empty when never enabled).
+    virtual void GetOutputTrack(FwTypedBuf<double>* out);
+
+    int GetBufferSize() const { return bufferSize; }
+    int GetOverlap() const { return overlap; }
+    int GetOversampling() const { return oversampling; }
+    int GetSampleRate() const { return sampleRate; }
+
+protected:
+    FifoDecimator inputTrack{true};
+    FifoDecimator outputTrack{true};
+    bool trackInput = false;
+    bool trackOutput = false;
+    int bufferSize;
+    int overlap = 1;
+    int oversampling = 1;
+    int sampleRate = 44100;
+};
