@@ -100,6 +100,8 @@ void IParam::SetValueClamped(double v)
 
 void IParam::SetNormalized(double normalized)
 {
+    if (!std::isfinite(normalized))
+        return;
     double v = FromNormalized(normalized);
     if (type != ParamType::Double && step > 0.0)
         v = std::floor(v / step + 0.5) * step;

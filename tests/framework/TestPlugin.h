@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "IAudioPluginTest.h"
+#include "IPluginEditor.h"
+
+#include <utility>
+#include <vector>
+
+/// A plugin on the test binding with nothing of its own.
+class BarePlugin : public IAudioPluginTest
+{
+public:
+    using IAudioPluginTest::IAudioPluginTest;
+    void OnEditorResize(int, int) override {}
+};
+
+/// A plugin on the test binding with the eight parameters of ZT Subra, recording the calls
+/// the framework makes into it.
+class TestPlugin : public IAudioPluginTest
+{
+public:
+    static constexpr int kUniqueID = 0x71637366; // 'qcsf'
+    static constexpr int kMfrID = 0x54727767;    // 'Trwg'
+    static constexpr int kVersion = 0x50008;
+
+    explicit TestPlugin(const char* channels = "1-1-0 2-2-0", int nPresets = 1,
+                        TestInstanceInfo info = TestInstanceInfo())
+        : IAudioPluginTest(info, 8, channels, nPresets, "ZT Subra", "", "Tarnwig", kVersion,
+                           kUniqueID, kMfrID, 2048, false, false, false)
+    {
+        GetParam(0)->DefineDouble("Threshold", -100.0, -120.0, 0.0, 0.1, "dB", "", 1.0);
+        GetParam(1)->DefineDouble("PhantomFreq", 20.0, 1.0, 500.0, 0.1, "Hz", "", 1.0);
+        GetParam(2)->DefineDouble("PhantomMix", 50.0, 0.0, 100.0, 0.1, "%", "", 1.0);
+        GetParam(3)->DefineDouble("SubOrder", 1.0, 1.5, 4.5, 1.0, "", "", 1.0);
+        GetParam(4)->DefineDouble("SubMix", 0.0, 0.0, 100.0, 0.1, "%", "", 1.0);
+        GetParam(5)->DefineDouble("OutGain", 0.0, -12.0, 12.0, 0.1, "dB", "", 1.0);
+        GetParam(6)->DefineInt("MonoOut", 0, 0, 1, "", "");
+        GetParam(7)->DefineInt("AdaptivePhant", 0, 0, 1, "", "");
+    }
+
+    void OnEditorResize(int width, int height) override
+    {
+        editorResizes.push_back({width, height});
+    }
+
+    void HandleParamChange(int index) override
+    {
+        IAudioPluginTest::HandleParamChange(index);
+        handled.push_back(index);
+    }
+
+    void HandleReset() override
+    {
+        IAudioPluginTest::HandleReset();
+        ++resets;
+    }
+
+    void ProcessBlock(double** inputs, double** outputs, int frameCount) override
+    {
+        ++blocks;
+        IAudioPluginTest::ProcessBlock(inputs, outputs, frameCount);
+    }
+
+    void OnPresetRestored() override { ++presetsRestored; }
+
+    std::vector<double> Values() const
+    {
+        std::vector<double> v;
+        for (int i = 0; i < NParams(); ++i)
+            v.push_back(GetParam(i)->Value());
+        return v;
+    }
+
+    double* InputSlot(int i) const { return inData.Get()[i]; }
+    double* OutputSlot(int i) const { return outData.Get()[i]; }
+    double* InputScratch(int i) const { return inChannels.Get(i)->scratch.Get(); }
+    double* OutputScratch(int i) const { return outChannels.Get(i)->scratch.Get(); }
+
+    std::vector<int> handled;
+    std::vector<std::pair<int, int>> editorResizes;
+    int resets = 0;
+    int blocks = 0;
+    int presetsRestored = 0;
+};
+
+/// An editor that records what the plugin base asks of it.
+class FakeEditor : public IPluginEditor
+{
+public:
+    struct Push
+    {
+        int index;
+        double value;
+        bool normalized;
+    };
+
+    explicit FakeEditor(bool* deleted = nullptr) : deletedFlag(deleted) {}
+    ~FakeEditor() override
+    {
+        if (deletedFlag)
+            *deletedFlag = true;
+    }
+
+    void ValueFromHost(int paramIdx, double value, bool normalized) override
+    {
+        pushes.push_back({paramIdx, value, normalized});
+    }
+    void CreateBitmaps() override { ++bitmapsCreated; }
+    int Width() const override { return width; }
+    int Height() const override { return height; }
+    void Resize(int w, int h) override
+    {
+        width = w;
+        height = h;
+        ++resizes;
+    }
+    void* OpenEditorView(void*) override { return nullptr; }
+    void* OpenLegacyEditorView(void*, void*) override { return nullptr; }
+    void CloseEditorView() override {}
+
+    std::vector<Push> pushes;
+    int bitmapsCreated = 0;
+    int resizes = 0;
+    int width = 454;
+    int height = 375;
+
+private:
+    bool* deletedFlag;
+};
