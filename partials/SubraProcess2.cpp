@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: MIT
+#include "SubraProcess2.h"
+
+#include "BufferOps.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double kTrackerMaxHz = 600.0;     // the tracker only looks at the low band
+constexpr double kDryCutoffHz = 500.0;
+constexpr double kSubCutoffHz = 2000.0;
+constexpr double kLowBandGain = 1.9952623149688522; // 10^(6/20): the low band is added at up to +6 dB
+constexpr double kSubGain = 2.0;
+constexpr double kDbPerOctave = 24.0;       // harmonics fall, sub-octaves rise, by this per octave
+constexpr double kMinusLn2 = -0.6931471805599453;
+constexpr double kSquare = 0.5;             // Root(x, 0.5) = x^2: the phantom gain is the mix squared
+
+bool ByFreqAscending(const PartialTracker4::Partial& a, const PartialTracker4::Partial& b)
+{
+    return a.freq < b.freq;
+}
+} // namespace
+
+SubraProcess2::SubraProcess2(int bufferSize_, double overlap_, double oversampling_, double sampleRate_)
+    : ProcessObj(bufferSize_), bufferSize(bufferSize_), overlap(overlap_), oversampling(oversampling_),
+      sampleRate(sampleRate_),
+      tracker(std::make_unique<PartialTracker4>(bufferSize_, sampleRate_, static_cast<int>(overlap_))),
+      phantomSynth(std::make_unique<SineSynth2>(bufferSize_, static_cast<int>(overlap_), sampleRate_)),
+      subSynth(std::make_unique<SineSynth2>(bufferSize_, static_cast<int>(overlap_), sampleRate_)),
+      dryLowPass(std::make_unique<IIRFilterLow12dB>()), subLowPass(std::make_unique<IIRFilterLow12dB>())
+{
+    tracker->SetMaxFrequency(kTrackerMaxHz);
+    dryLowPass->Init(kDryCutoffHz, sampleRate);
+    subLowPass->Init(kSubCutoffHz, sampleRate);
+}
+
+SubraProcess2::~SubraProcess2() = default;
+
+void SubraProcess2::Configure(int bufferSize_, int overlap_, int oversampling_, double sampleRate_)
+{
+    // Like every geometry setter of the signal path, only positive values are taken, so that a
+    // stray zero can never turn the hop length into a division by zero.
+    if (bufferSize_ > 0)
+        bufferSize = bufferSize_;
+    if (overlap_ > 0)
+        overlap = overlap_;
+    if (oversampling_ > 0)
+        oversampling = oversampling_;
+    if (sampleRate_ > 0.0)
+        sampleRate = sampleRate_;
+
+    tracker->Reset(bufferSize, sampleRate);
+    phantomSynth->Reset(bufferSize, static_cast<int>(overlap), sampleRate);
+    subSynth->Reset(bufferSize, static_cast<int>(overlap), sampleRate);
+    dryLowPass->Init(kDryCutoffHz, sampleRate);
+    subLowPass->Init(kSubCutoffHz, sampleRate);
+}
+
+void SubraProcess2::ResetState()
+{
+    Configure(bufferSize, static_cast<int>(overlap), static_cast<int>(oversampling), sampleRate);
+}
+
+void SubraProcess2::OnSpectrum(FwTypedBuf<double>* spectrum, FwTypedBuf<double>* /*scSpectrum*/)
+{
+    if (!spectrum)
+        return;
+    CopyBuf(halfSpectrum, *spectrum);
+    KeepFirstHalfComplex(halfSpectrum);
+    ComplexMagnitudes(magnitudes, halfSpectrum);
+    phases.Resize(magnitudes.GetSize());
+    Zero(phases);
+
+    tracker->SetSpectrum(magnitudes, phases);
+    tracker->AnalyzeFrame();
+    tracker->TrackFrame();
+}
+
+void SubraProcess2::MakePhantomPartials(const std::vector<Partial>& partials, std::vector<Partial>& out) const
+{
+    out.clear();
+    if (partials.empty() || partials[0].freq > kMaxFundamentalHz)
+        return;
+    const Partial& p0 = partials[0];
+    const double f0 = p0.freq;
+
+    double d;
+    if (adaptivePhantom)
+        d = f0;
+    else if (f0 <= phantomFreq)
+        d = 2.0 * f0;
+    else
+    {
+        // Halve until the spacing's half lies at or below PhantomFreq. The zero test ends the
+        // loop for a PhantomFreq of 0 or less, which no halving can reach.
+        double half = f0 / 2.0;
+        while (half > phantomFreq && half > 0.0)
+            half /= 2.0;
+        d = 2.0 * half;
+    }
+
+    double f = f0 + d;
+    double level = p0.ampDb;
+    std::int64_t slot = kFirstSlotId;
+    for (int k = 0; k < kNumHarmonics; ++k)
+    {
+        Partial h = p0;
+        h.freq = f;
+        h.ampDb = level;
+        h.id = slot;
+        out.push_back(h);
+
+        slot += kSlotStep;
+        const double fNext = f + d;
+        level += (std::log(fNext / f) / kMinusLn2) * kDbPerOctave;
+        f = fNext;
+    }
+}
+
+void SubraProcess2::MakeSubPartials(const std::vector<Partial>& partials, std::vector<Partial>& out) const
+{
+    out.clear();
+    if (partials.empty() || partials[0].freq > kMaxFundamentalHz)
+        return;
+    const Partial& p0 = partials[0];
+
+    double f = p0.freq;
+    // Once the frequency has underflowed to 0 further halvings change nothing.
+    for (int i = 0; i < subOrder && f > 0.0; ++i)
+        f /= 2.0;
+
+    Partial sub = p0;
+    sub.freq = f;
+    sub.ampDb = std::min(0.0, p0.ampDb + kDbPerOctave * subOrder);
+    sub.id = kFirstSlotId;
+    out.push_back(sub);
+}
+
+void SubraProcess2::OnResultPreOverlapAdd(FwTypedBuf<double>* result, FwTypedBuf<double>* /*scResult*/)
+{
+    if (!result)
+        return;
+    const int h = static_cast<int>(bufferSize / overlap);
+    const int frameLength = static_cast<int>(h * overlap);
+
+    tracker->GetTrackedPartials(tracked);
+    std::sort(tracked.begin(), tracked.end(), ByFreqAscending);
+
+    MakePhantomPartials(tracked, synthList);
+    phantomSynth->SetPartials(synthList);
+    phantomSynth->ComputeSamples(phantomBuf);
+    phantomBuf.Resize(std::min(h, phantomBuf.GetSize()));
+    ScaleRamp(phantomBuf, Root(prevPhantomMix, kSquare), Root(phantomMix, kSquare));
+    ResizeZeroPad(phantomBuf, frameLength);
+
+    MakeSubPartials(tracked, synthList);
+    subSynth->SetPartials(synthList);
+    subSynth->ComputeSamples(subBuf);
+    Scale(subBuf, kSubGain);
+    subBuf.Resize(std::min(h, subBuf.GetSize()));
+    subLowPass->ProcessBuffer(subBuf, subBuf);
+    ScaleRamp(subBuf, Root(prevSubMix, kSquare), Root(subMix, kSquare));
+    ResizeZeroPad(subBuf, frameLength);
+
+    dryLowPass->ProcessBuffer(*result, lowBuf);
+    ScaleRamp(lowBuf, prevPhantomMix * kLowBandGain, phantomMix * kLowBandGain);
+
+    AddInPlace(phantomBuf, lowBuf);
+    AddInPlace(*result, phantomBuf);
+    AddInPlace(*result, subBuf);
+
+    prevPhantomMix = phantomMix;
+    prevSubMix = subMix;
+}

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "FwTypedBuf.h"
+#include "IIRFilterLow12dB.h"
+#include "PartialTracker4.h"
+#include "ProcessObj.h"
+#include "SineSynth2.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+/// The per-channel bass engine that the STFT engine drives. From each frame's spectrum it
+/// tracks the partials of the low band; to the frame about to be overlap-added it adds a
+/// phantom series of ten harmonics above the lowest partial and the frame's own band below
+/// 500 Hz (both scaled by PhantomMix), and a sine an integer number of octaves below the lowest
+/// partial (scaled by SubMix). Mix changes glide over one frame.
+///
+/// Threading: the hooks and Configure run on the audio thread inside the engine; the setters
+/// run in the plugin's parameter handler. Both under the plugin mutex, which the caller holds.
+class SubraProcess2 : public ProcessObj
+{
+public:
+    using Partial = PartialTracker4::Partial;
+
+    /// Lowest partial above which no phantom or sub-octave signal is made.
+    static constexpr double kMaxFundamentalHz = 500.0;
+    /// Identifier of the first synthesized slot; harmonic k takes kFirstSlotId + k * kSlotStep.
+    static constexpr std::int64_t kFirstSlotId = 20000;
+    static constexpr std::int64_t kSlotStep = 10000;
+    static constexpr int kNumHarmonics = 10;
+
+    /// Main thread only (the plugin builds its processing graph there).
+    SubraProcess2(int bufferSize, double overlap, double oversampling, double sampleRate);
+    ~SubraProcess2() override;
+
+    /// Any thread, takes the plugin mutex (the parameter handler's): each only stores its value.
+    void SetThresholdDb(double db) { tracker->SetThresholdDb(db); }
+    void SetPhantomFreq(double hz) { phantomFreq = hz; }
+    void SetPhantomMix(double fraction) { phantomMix = fraction; }
+    void SetSubOrder(int order) { subOrder = order; }
+    void SetSubMix(double fraction) { subMix = fraction; }
+    void SetAdaptivePhantom(bool on) { adaptivePhantom = on; }
+
+    /// Stores the geometry and resets the tracker, both synthesizers and both filters; the
+    /// mixes and their ramps carry on. Audio thread (through the engine's reset).
+    void Configure(int bufferSize, int overlap, int oversampling, double sampleRate) override;
+    /// Configure with the stored geometry.
+    void ResetState() override;
+
+    /// Feeds the frame's magnitude spectrum to the tracker; the spectrum is not changed.
+    /// Audio thread.
+    void OnSpectrum(FwTypedBuf<double>* spectrum, FwTypedBuf<double>* scSpectrum) override;
+    /// Adds the phantom harmonics, the low band and the sub-octave sine to the frame.
+    /// Audio thread.
+    void OnResultPreOverlapAdd(FwTypedBuf<double>* result, FwTypedBuf<double>* scResult) override;
+
+    /// The ten phantom harmonics derived from the lowest of the tracked partials (sorted by
+    /// frequency), or none.
+    void MakePhantomPartials(const std::vector<Partial>& tracked, std::vector<Partial>& out) const;
+    /// The sub-octave partial derived from the lowest of the tracked partials, or none.
+    void MakeSubPartials(const std::vector<Partial>& tracked, std::vector<Partial>& out) const;
+
+    const PartialTracker4& GetTracker() const { return *tracker; }
+
+private:
+    // The engine's own copy of the geometry; the base members of the same names are left as
+    // the base constructor set them.
+    int bufferSize;
+    double overlap;
+    double oversampling;
+    double sampleRate;
+
+    std::unique_ptr<PartialTracker4> tracker;
+    std::unique_ptr<SineSynth2> phantomSynth;
+    std::unique_ptr<SineSynth2> subSynth;
+    double phantomFreq = 20.0;
+    double phantomMix = 0.5;
+    int subOrder = 1;
+    double subMix = 0.0;
+    double prevPhantomMix = 0.5;
+    double prevSubMix = 0.0;
+    std::unique_ptr<IIRFilterLow12dB> dryLowPass;
+    std::unique_ptr<IIRFilterLow12dB> subLowPass;
+    bool adaptivePhantom = false;
+
+    // Per-frame working buffers, kept to reuse their storage.
+    FwTypedBuf<double> halfSpectrum;
+    FwTypedBuf<double> magnitudes;
+    FwTypedBuf<double> phases;
+    std::vector<Partial> tracked;
+    std::vector<Partial> synthList;
+    FwTypedBuf<double> phantomBuf;
+    FwTypedBuf<double> subBuf;
+    FwTypedBuf<double> lowBuf;
+};
