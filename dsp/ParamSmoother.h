@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+/// A one-pole glide of a parameter towards its target, one step per sample; it snaps to the
+/// target once a step moves it by less than 10^-precisionExponent. A target set before the
+/// first step is taken at once.
+///
+/// `SetTarget` from the parameter handler and `Step`/`Get` from the render thread, both under
+/// the plugin mutex; no allocation.
+class ParamSmoother
+{
+public:
+    /// coefficient: weight of the previous value per step (0.999: time constant 1000 samples).
+    ParamSmoother(int precisionExponent, double initialValue, double coefficient);
+    virtual ~ParamSmoother() = default;
+
+    void SetTarget(double value);
+    void Step();
+    double Get() const { return current; }
+
+private:
+    double coefficient;
+    double current;
+    double target;
+    int precisionExponent;
+    bool jumpNextTarget = true;
+    double snapThreshold; // 10^-precisionExponent
+};

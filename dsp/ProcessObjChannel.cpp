@@ -1,0 +1,379 @@
+// SPDX-License-Identifier: MIT
+#include "ProcessObjChannel.h"
+
+#include "BufferOps.h"
+#include "Fft.h"
+#include "ProcessObj.h"
+#include "Windows.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+// Grows the buffer's storage to hold n values without changing its contents or length, so that
+// the hop loop later finds the room it needs.
+void Reserve(FwTypedBuf<double>& buf, int n)
+{
+    const int length = buf.GetSize();
+    if (n > length && buf.Resize(n))
+        buf.Resize(length);
+}
+
+// buf = n zeros.
+void MakeZeros(FwTypedBuf<double>& buf, int n)
+{
+    buf.Resize(n);
+    buf.Zero();
+}
+
+// Multiplies the first values of buf by the window, as far as both reach.
+void ApplyWindow(FwTypedBuf<double>& buf, const FwTypedBuf<double>& window)
+{
+    const int n = std::min(buf.GetSize(), window.GetSize());
+    double* d = buf.Get();
+    const double* w = window.Get();
+    for (int i = 0; i < n; ++i)
+        d[i] *= w[i];
+}
+} // namespace
+
+ProcessObjChannel::ProcessObjChannel(ProcessObj* processObj, int bufferSize)
+    : processObj(processObj), bufferSize(bufferSize), hopSize(bufferSize), latency(bufferSize),
+      latencyLeft(bufferSize)
+{
+}
+
+void ProcessObjChannel::Configure(int bufferSize, int overlap, int oversampling,
+                                  double sampleRate)
+{
+    this->bufferSize = bufferSize;
+    this->overlap = overlap;
+    this->oversampling = oversampling;
+    this->sampleRate = sampleRate;
+    latency = FrameSize();
+    ResetState();
+}
+
+void ProcessObjChannel::ResetState()
+{
+    const int n = FrameSize();
+    const int m = n * Oversampling();
+    // A hop of at least one sample: an overlap beyond the frame length would otherwise stall
+    // the hop loop.
+    hopSize = std::max(1, overlap > 0 ? n / overlap : n);
+
+    BuildWindows();
+
+    inputFifo.Resize(0);
+    Reserve(inputFifo, 2 * m);
+    MakeZeros(resultBuf, n);
+    Reserve(resultBuf, m);
+    MakeZeros(overlapAddBuf, 2 * m);
+    outputFifo.Resize(0);
+    Reserve(outputFifo, 2 * m);
+    MakeZeros(spectrumBuf, 2 * m);
+    Reserve(frameBuf, m);
+    Reserve(fftWork, 2 * m);
+    Reserve(hopBuf, hopSize);
+
+    if (processObj)
+        processObj->Configure(bufferSize, overlap, oversampling, sampleRate);
+
+    latencyLeft = latency;
+    notEnoughSamples = false;
+}
+
+void ProcessObjChannel::SetAnalysisWindowType(int type)
+{
+    analysisWindowType = type;
+    windowsDirty = true;
+}
+
+void ProcessObjChannel::SetSynthesisWindowType(int type)
+{
+    synthesisWindowType = type;
+    windowsDirty = true;
+}
+
+void ProcessObjChannel::BuildWindows()
+{
+    const int n = FrameSize();
+    int a = analysisWindowType;
+    int s = synthesisWindowType;
+    double power = 1.0;
+    if (a == kWindowHannPow || s == kWindowHannPow)
+    {
+        if (a == kWindowHannPow)
+            a = kWindowHann;
+        if (s == kWindowHannPow)
+            s = kWindowHann;
+        // Each window takes its share of the overlap, so their product still overlap-adds
+        // to a constant.
+        if (overlap >= 2)
+            power = overlap * 0.25;
+    }
+
+    if (a == kWindowHann)
+        MakeHannPow(n, analysisWindow, power);
+    else
+        MakeConstant(n, analysisWindow, 1.0);
+
+    if (s == kWindowHann)
+    {
+        MakeHannPow(n, synthesisWindow, power);
+        if (a == kWindowRectangular)
+        {
+            NormalizeOverlapAdd(synthesisWindow, overlap);
+        }
+        else if (a == kWindowHann && overlap >= 2)
+        {
+            // The gain that matters is that of the two windows' product.
+            MakeHannPow(n, gainWork, 2.0 * power);
+            const double gain = OverlapAddGain(gainWork, overlap);
+            if (gain > 0.0)
+                DivideBy(synthesisWindow, gain);
+        }
+    }
+    else
+    {
+        MakeConstant(n, synthesisWindow, 1.0);
+        if (a == kWindowHann)
+            NormalizeOverlapAdd(analysisWindow, overlap);
+        if (a == kWindowRectangular)
+            NormalizeOverlapAdd(synthesisWindow, overlap);
+    }
+    windowsDirty = false;
+}
+
+FwTypedBuf<double>* ProcessObjChannel::PartnerFrame() const
+{
+    return sideChainPartner ? &sideChainPartner->frameBuf : nullptr;
+}
+
+FwTypedBuf<double>* ProcessObjChannel::PartnerSpectrum() const
+{
+    return sideChainPartner ? &sideChainPartner->spectrumBuf : nullptr;
+}
+
+FwTypedBuf<double>* ProcessObjChannel::PartnerResult() const
+{
+    return sideChainPartner ? &sideChainPartner->resultBuf : nullptr;
+}
+
+void ProcessObjChannel::AddInput(const FwTypedBuf<double>& block)
+{
+    Append(inputFifo, block.Get(), block.GetSize());
+}
+
+void ProcessObjChannel::StageFrame()
+{
+    const int n = FrameSize();
+    if (n < 1 || inputFifo.GetSize() < n)
+    {
+        notEnoughSamples = true;
+        return;
+    }
+    notEnoughSamples = false;
+    // The FIFO is consumed only at the end of the hop.
+    if (!frameBuf.Resize(n))
+    {
+        notEnoughSamples = true;
+        return;
+    }
+    std::memcpy(frameBuf.Get(), inputFifo.Get(), sizeof(double) * static_cast<size_t>(n));
+    if (processObj)
+        processObj->OnRawFrame(&frameBuf, PartnerFrame());
+}
+
+void ProcessObjChannel::StageAnalysisWindow()
+{
+    if (notEnoughSamples)
+        return;
+    if (windowsDirty)
+        BuildWindows();
+    ApplyWindow(frameBuf, analysisWindow);
+    if (processObj)
+        processObj->OnWindowedFrame(&frameBuf, PartnerFrame());
+}
+
+void ProcessObjChannel::StageTransform()
+{
+    if (notEnoughSamples)
+        return;
+    const int os = Oversampling();
+    frameLevel = keepEnergy ? MeanAbs(frameBuf) : 0.0;
+    if (os > 1)
+        ResizeZeroPad(frameBuf, FrameSize() * os);
+    if (noTransform)
+        return;
+
+    const int m = frameBuf.GetSize();
+    if (!spectrumBuf.Resize(2 * m) || !fftWork.Resize(2 * m))
+    {
+        spectrumBuf.Zero();
+        return;
+    }
+    if (IsSilent(frameBuf))
+    {
+        spectrumBuf.Zero();
+        return;
+    }
+    const double* frame = frameBuf.Get();
+    double* work = fftWork.Get();
+    for (int i = 0; i < m; ++i)
+    {
+        // Scaled so that the spectrum is the DFT divided by the frame length N.
+        work[2 * i] = frame[i] / m * os;
+        work[2 * i + 1] = 0.0;
+    }
+    Fft(work, m, false);
+    double* spectrum = spectrumBuf.Get();
+    for (int k = 0; k < m; ++k)
+    {
+        const int p = FftPermIndex(m, k);
+        spectrum[2 * k] = work[2 * p];
+        spectrum[2 * k + 1] = work[2 * p + 1];
+    }
+}
+
+void ProcessObjChannel::StageSpectrum()
+{
+    if (notEnoughSamples || noTransform)
+        return;
+    if (processObj)
+        processObj->OnSpectrum(&spectrumBuf, PartnerSpectrum());
+}
+
+void ProcessObjChannel::StageResynth()
+{
+    if (notEnoughSamples)
+        return;
+    // Without a transform there is no spectrum of this frame to invert, so the windowed frame
+    // itself goes on, as with skipInverse.
+    if (skipInverse || noTransform)
+    {
+        CopyBuf(resultBuf, frameBuf);
+    }
+    else
+    {
+        const int m = spectrumBuf.GetSize() / 2;
+        if (!resultBuf.Resize(m) || !fftWork.Resize(2 * m))
+        {
+            resultBuf.Zero();
+        }
+        else if (IsSilentComplex(spectrumBuf))
+        {
+            resultBuf.Zero();
+        }
+        else
+        {
+            const double* spectrum = spectrumBuf.Get();
+            double* work = fftWork.Get();
+            for (int k = 0; k < m; ++k)
+            {
+                const int p = FftPermIndex(m, k);
+                work[2 * p] = spectrum[2 * k];
+                work[2 * p + 1] = spectrum[2 * k + 1];
+            }
+            Fft(work, m, true);
+            const int os = Oversampling();
+            double* result = resultBuf.Get();
+            for (int i = 0; i < m; ++i)
+                result[i] = work[2 * i] / os;
+        }
+    }
+    if (processObj)
+        processObj->OnResynthFrame(&resultBuf, PartnerResult());
+}
+
+void ProcessObjChannel::StageSynthesisWindow()
+{
+    if (notEnoughSamples)
+        return;
+    if (keepEnergy)
+    {
+        const double level = MeanAbs(resultBuf);
+        const double factor = level > 0.0 ? frameLevel / level : 1.0;
+        if (overlap > 1)
+            Scale(resultBuf, factor);
+    }
+    if (processObj)
+        processObj->OnResultPreWindow(&resultBuf, PartnerResult());
+    if (windowsDirty)
+        BuildWindows();
+    ApplyWindow(resultBuf, synthesisWindow);
+}
+
+void ProcessObjChannel::StageOverlapAdd()
+{
+    if (notEnoughSamples)
+        return;
+    if (processObj)
+        processObj->OnResultPreOverlapAdd(&resultBuf, PartnerResult());
+    const int n = FrameSize();
+    if (resultBuf.GetSize() >= n && overlapAddBuf.GetSize() >= n)
+    {
+        double* acc = overlapAddBuf.Get();
+        const double* result = resultBuf.Get();
+        for (int i = 0; i < n; ++i)
+            acc[i] += result[i];
+    }
+}
+
+void ProcessObjChannel::StageAdvance()
+{
+    if (notEnoughSamples)
+        return;
+    RemoveFront(inputFifo, hopSize);
+    const int length = overlapAddBuf.GetSize();
+    if (length < FrameSize() || hopSize > length)
+        return;
+    if (!hopBuf.Resize(hopSize))
+        return;
+    double* acc = overlapAddBuf.Get();
+    std::memcpy(hopBuf.Get(), acc, sizeof(double) * static_cast<size_t>(hopSize));
+    if (processObj)
+        processObj->OnOutputHop(&hopBuf);
+    Append(outputFifo, hopBuf.Get(), hopBuf.GetSize());
+    std::memmove(acc, acc + hopSize, sizeof(double) * static_cast<size_t>(length - hopSize));
+    std::memset(acc + (length - hopSize), 0, sizeof(double) * static_cast<size_t>(hopSize));
+}
+
+bool ProcessObjChannel::GetOutputSamples(FwTypedBuf<double>* out, int n)
+{
+    if (n < 0)
+        n = 0;
+    const int left = latencyLeft;
+    const int available = outputFifo.GetSize();
+    if (left >= n)
+    {
+        if (out)
+            MakeZeros(*out, n);
+        latencyLeft = std::max(0, left - n);
+        return false;
+    }
+    if (left == 0 && available >= n)
+    {
+        if (out && out->Resize(n))
+            std::memcpy(out->Get(), outputFifo.Get(), sizeof(double) * static_cast<size_t>(n));
+        RemoveFront(outputFifo, n);
+        return true;
+    }
+    const int k = std::max(0, n - left);
+    if (!out)
+        return false;
+    MakeZeros(*out, n);
+    if (k > available || out->GetSize() < n)
+        return false;
+    // The end of the latency's silence falls inside this block.
+    std::memcpy(out->Get() + left, outputFifo.Get(), sizeof(double) * static_cast<size_t>(k));
+    RemoveFront(outputFifo, k);
+    latencyLeft = 0;
+    return true;
+}
+
+int ProcessObjChannel::LatencyFor(int /*blockSize*/) const
+{
+    return latency;
+}

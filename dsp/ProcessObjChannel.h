@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "FwTypedBuf.h"
+#include "WindowType.h"
+
+class ProcessObj;
+
+/// The STFT engine's state for one channel: input and output FIFOs, windows, work buffers and
+/// latency count. It runs the stages of each hop and calls the hooks of the `ProcessObj` it
+/// wraps (which it does not own; null runs the stages without hooks).
+///
+/// Used only by the engine: the stages and `GetOutputSamples` on the audio thread, no
+/// allocation once configured; `Configure`, `ResetState` and the setters under the plugin mutex.
+class ProcessObjChannel
+{
+public:
+    ProcessObjChannel(ProcessObj* processObj, int bufferSize);
+    virtual ~ProcessObjChannel() = default;
+
+    ProcessObjChannel(const ProcessObjChannel&) = delete;
+    ProcessObjChannel& operator=(const ProcessObjChannel&) = delete;
+
+    /// Stores the geometry, sets the latency to bufferSize and resets. Sizes below 1 are used
+    /// as 1 where they divide or multiply, so a bad geometry never loops or over-reads.
+    virtual void Configure(int bufferSize, int overlap, int oversampling, double sampleRate);
+    /// Rebuilds the windows, empties the FIFOs and the accumulator, configures the
+    /// `ProcessObj` and restarts the latency count.
+    virtual void ResetState();
+
+    void SetAnalysisWindowType(int type);
+    void SetSynthesisWindowType(int type);
+    void SetKeepEnergy(bool keep) { keepEnergy = keep; }
+    void SetNoTransform(bool skip) { noTransform = skip; }
+    void SetSkipInverse(bool skip) { skipInverse = skip; }
+    void SetSideChainPartner(ProcessObjChannel* partner) { sideChainPartner = partner; }
+    ProcessObj* GetProcessObj() const { return processObj; }
+    ProcessObjChannel* GetSideChainPartner() const { return sideChainPartner; }
+
+    /// Appends samples to the input FIFO.
+    void AddInput(const FwTypedBuf<double>& block);
+
+    // The stages of one hop, in order. A channel found short of samples by StageFrame skips
+    // the others until the next hop.
+    void StageFrame();
+    void StageAnalysisWindow();
+    void StageTransform();
+    void StageSpectrum();
+    void StageResynth();
+    void StageSynthesisWindow();
+    void StageOverlapAdd();
+    void StageAdvance();
+
+    /// Delivers n finished samples into out (null: only asks), after the latency's silence.
+    /// False when out only received silence or the FIFO was short.
+    bool GetOutputSamples(FwTypedBuf<double>* out, int n);
+
+    /// The latency in samples; the same for every block size.
+    int LatencyFor(int blockSize) const;
+
+    bool IsShortOfSamples() const { return notEnoughSamples; }
+    int GetHopSize() const { return hopSize; }
+    FwTypedBuf<double>* GetInputFifo() { return &inputFifo; }
+    FwTypedBuf<double>* GetFrame() { return &frameBuf; }
+    FwTypedBuf<double>* GetSpectrum() { return &spectrumBuf; }
+    FwTypedBuf<double>* GetResult() { return &resultBuf; }
+
+private:
+    void BuildWindows();
+    int Oversampling() const { return oversampling > 0 ? oversampling : 1; }
+    int FrameSize() const { return bufferSize > 0 ? bufferSize : 0; }
+    FwTypedBuf<double>* PartnerFrame() const;
+    FwTypedBuf<double>* PartnerSpectrum() const;
+    FwTypedBuf<double>* PartnerResult() const;
+
+    ProcessObj* processObj; // not owned
+    int bufferSize;
+    int overlap = 1;
+    double sampleRate = 44100.0;
+    int oversampling = 1;
+    int analysisWindowType = kWindowRectangular;
+    int synthesisWindowType = kWindowRectangular;
+    FwTypedBuf<double> analysisWindow;
+    FwTypedBuf<double> synthesisWindow;
+    bool keepEnergy = false;
+    bool noTransform = false;
+    bool skipInverse = false;
+    int hopSize;
+    FwTypedBuf<double> inputFifo;
+    FwTypedBuf<double> resultBuf;
+    FwTypedBuf<double> overlapAddBuf;
+    FwTypedBuf<double> outputFifo;
+    FwTypedBuf<double> frameBuf;
+    FwTypedBuf<double> spectrumBuf;
+    double frameLevel = 0.0;
+    bool windowsDirty = true;
+    int latency;
+    int latencyLeft;
+    bool notEnoughSamples = false;
+    ProcessObjChannel* sideChainPartner = nullptr; // not owned
+
+    // Work buffers kept across hops so that the hop loop does not allocate.
+    FwTypedBuf<double> fftWork;   // interleaved complex, transform size
+    FwTypedBuf<double> hopBuf;    // the finished hop handed to OnOutputHop
+    FwTypedBuf<double> gainWork;  // the product window whose overlap-add gain is divided out
+};

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: MIT
+#include "ParamSmoother.h"
+#include "SecureRestarter.h"
+#include "Windows.h"
+
+#include "BufTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+
+TEST(ParamSmoother, TargetBeforeTheFirstStepIsTakenAtOnce)
+{
+    ParamSmoother smoother(10, 0.0, 0.999);
+    EXPECT_EQ(smoother.Get(), 0.0);
+    smoother.SetTarget(1.0);
+    EXPECT_EQ(smoother.Get(), 1.0);
+    smoother.Step();
+    EXPECT_EQ(smoother.Get(), 1.0);
+}
+
+TEST(ParamSmoother, GlidesWithTheOnePoleCoefficient)
+{
+    ParamSmoother smoother(10, 0.0, 0.999);
+    smoother.SetTarget(1.0);
+    smoother.Step();
+    smoother.SetTarget(0.25); // no longer jumps
+    EXPECT_EQ(smoother.Get(), 1.0);
+    for (int i = 0; i < 1000; ++i)
+        smoother.Step();
+    EXPECT_NEAR(smoother.Get(), 0.25 + 0.75 * std::pow(0.999, 1000), 1e-12);
+    EXPECT_NEAR(smoother.Get(), 0.526, 1e-3);
+}
+
+TEST(ParamSmoother, SnapsOnceAStepMovesLessThanThePrecision)
+{
+    // The step size is 0.001 x distance, so it drops below 10^-p once the distance is below
+    // 10^-(p-3); the value then lands exactly on the target.
+    for (int precision : {4, 6, 10})
+    {
+        ParamSmoother smoother(precision, 0.0, 0.999);
+        smoother.Step();
+        smoother.SetTarget(1.0);
+        const double threshold = std::pow(10.0, -precision);
+        int steps = 0;
+        double previous = smoother.Get();
+        while (smoother.Get() != 1.0 && steps < 100000)
+        {
+            smoother.Step();
+            const double moved = std::fabs(smoother.Get() - previous);
+            if (smoother.Get() != 1.0)
+            {
+                ASSERT_GE(moved, threshold) << "a small step that did not snap";
+            }
+            previous = smoother.Get();
+            ++steps;
+        }
+        EXPECT_EQ(smoother.Get(), 1.0);
+        // Glide until the distance is about 10^-(p-3): ln(10^(p-3)) / -ln(0.999) steps.
+        const double expected = (precision - 3) * std::log(10.0) / -std::log(0.999);
+        EXPECT_NEAR(steps, expected, 3.0) << "precision " << precision;
+    }
+}
+
+TEST(SecureRestarter, FadesTheFirstHalfOfTheFirstBlockOnly)
+{
+    SecureRestarter restarter;
+    ChannelList channels(2);
+    channels[0] = MakeBuf(std::vector<double>(64, 1.0));
+    channels[1] = MakeBuf(std::vector<double>(64, -2.0));
+    restarter.Apply(channels);
+
+    FwTypedBuf<double> hann;
+    MakeHann(64, hann);
+    for (int i = 0; i < 64; ++i)
+    {
+        const double fade = i < 32 ? hann[i] : 1.0;
+        EXPECT_EQ(channels[0][i], fade) << "sample " << i;
+        EXPECT_EQ(channels[1][i], -2.0 * fade) << "sample " << i;
+    }
+    EXPECT_EQ(channels[0][0], 0.0);
+    EXPECT_LT(channels[0][31], 1.0);
+
+    // Applied again without re-arming: nothing changes.
+    const std::vector<double> before = ToVec(channels[0]);
+    restarter.Apply(channels);
+    EXPECT_EQ(ToVec(channels[0]), before);
+
+    // Re-armed, with another block length: the fade is rebuilt for it.
+    restarter.Arm();
+    channels[0] = MakeBuf(std::vector<double>(10, 1.0));
+    channels[1] = MakeBuf(std::vector<double>(10, 1.0));
+    restarter.Apply(channels);
+    MakeHann(10, hann);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(channels[0][i], i < 5 ? hann[i] : 1.0);
+}
+
+TEST(SecureRestarter, LeavesChannelsOfAnotherLengthAndTinyBlocksAlone)
+{
+    SecureRestarter restarter;
+    ChannelList channels(2);
+    channels[0] = MakeBuf(std::vector<double>(8, 1.0));
+    channels[1] = MakeBuf(std::vector<double>(4, 1.0));
+    restarter.Apply(channels);
+    EXPECT_EQ(channels[0][0], 0.0);
+    EXPECT_EQ(ToVec(channels[1]), std::vector<double>(4, 1.0));
+
+    // A one-sample block has no first half to fade, and it still disarms.
+    restarter.Arm();
+    ChannelList single(1);
+    single[0] = MakeBuf({0.5});
+    restarter.Apply(single);
+    EXPECT_EQ(single[0][0], 0.5);
+    channels[0] = MakeBuf(std::vector<double>(8, 1.0));
+    restarter.Apply(channels);
+    EXPECT_EQ(channels[0][0], 1.0);
+}
+
+TEST(SecureRestarter, AnEmptyListKeepsItArmed)
+{
+    SecureRestarter restarter;
+    ChannelList none;
+    restarter.Apply(none);
+    ChannelList channels(1);
+    channels[0] = MakeBuf(std::vector<double>(16, 1.0));
+    restarter.Apply(channels);
+    EXPECT_EQ(channels[0][0], 0.0);
+}
+
+} // namespace
