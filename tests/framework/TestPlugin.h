@@ -2,6 +2,7 @@
 #pragma once
 
 #include "IAudioPluginTest.h"
+#include "SampleParams.h"
 #include "IPluginEditor.h"
 
 #include <utility>
@@ -29,14 +30,7 @@ public:
         : IAudioPluginTest(info, 8, channels, nPresets, "ZT Subra", "", "Tarnwig", kVersion,
                            kUniqueID, kMfrID, 2048, false, false, false)
     {
-        GetParam(0)->DefineDouble("Threshold", -100.0, -120.0, 0.0, 0.1, "dB", "", 1.0);
-        GetParam(1)->DefineDouble("PhantomFreq", 20.0, 1.0, 500.0, 0.1, "Hz", "", 1.0);
-        GetParam(2)->DefineDouble("PhantomMix", 50.0, 0.0, 100.0, 0.1, "%", "", 1.0);
-        GetParam(3)->DefineDouble("SubOrder", 1.0, 1.5, 4.5, 1.0, "", "", 1.0);
-        GetParam(4)->DefineDouble("SubMix", 0.0, 0.0, 100.0, 0.1, "%", "", 1.0);
-        GetParam(5)->DefineDouble("OutGain", 0.0, -12.0, 12.0, 0.1, "dB", "", 1.0);
-        GetParam(6)->DefineInt("MonoOut", 0, 0, 1, "", "");
-        GetParam(7)->DefineInt("AdaptivePhant", 0, 0, 1, "", "");
+        DefineSampleParams(*this);
     }
 
     void OnEditorResize(int width, int height) override
