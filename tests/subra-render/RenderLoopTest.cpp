@@ -30,7 +30,8 @@ public:
   {
     const size_t n = std::min({static_cast<size_t>(frames), static_cast<size_t>(mReadLimit),
                                Frames() - mPos});
-    std::memcpy(out, mSamples.data() + mPos * mChannels, n * mChannels * sizeof(float));
+    std::copy_n(mSamples.begin() + static_cast<std::ptrdiff_t>(mPos * mChannels), n * mChannels,
+                out);
     mPos += n;
     return static_cast<int>(n);
   }
