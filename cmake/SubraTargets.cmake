@@ -41,3 +41,16 @@ function(subra_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark subra_warnings)
 endfunction()
+
+# subra_add_plugin(target binding_target)
+# Builds the ZT Subra plugin class against one host binding. The binding's include directory
+# provides IAudioPluginBinding.h, so the plugin's code is the same for every binding.
+function(subra_add_plugin target binding)
+  set(dir ${PROJECT_SOURCE_DIR}/plugin)
+  add_library(${target} STATIC
+    ${dir}/Subra.cpp
+    ${dir}/SubraBufferSize.cpp
+    ${dir}/SubraProcessBlock.cpp)
+  target_include_directories(${target} PUBLIC ${dir})
+  target_link_libraries(${target} PUBLIC ${binding} subra_dsp subra_partials PRIVATE subra_warnings)
+endfunction()

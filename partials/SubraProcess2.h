@@ -43,6 +43,12 @@ public:
     void SetSubMix(double fraction) { subMix = fraction; }
     void SetAdaptivePhantom(bool on) { adaptivePhantom = on; }
 
+    double GetPhantomFreq() const { return phantomFreq; }
+    double GetPhantomMix() const { return phantomMix; }
+    int GetSubOrder() const { return subOrder; }
+    double GetSubMix() const { return subMix; }
+    bool IsAdaptivePhantom() const { return adaptivePhantom; }
+
     /// Stores the geometry and resets the tracker, both synthesizers and both filters; the
     /// mixes and their ramps carry on. Audio thread (through the engine's reset).
     void Configure(int bufferSize, int overlap, int oversampling, double sampleRate) override;

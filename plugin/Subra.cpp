@@ -1,0 +1,205 @@
+// SPDX-License-Identifier: MIT
+#include "Subra.h"
+
+#include "Fft.h"
+#include "FftProcessObj16.h"
+#include "ParamSmoother.h"
+#include "SubraBufferSize.h"
+#include "SubraProcess2.h"
+
+#include <cmath>
+
+namespace
+{
+// Identity of the plugin.
+constexpr const char* kChannelIOString = "1-1-0 2-2-0";
+constexpr int kNumPresets = 1;
+constexpr const char* kEffectName = "ZT Subra";
+constexpr const char* kProductName = "";
+constexpr const char* kMakerName = "Tarnwig";
+constexpr int kVersion = 0x50008; // 5.0.8
+constexpr int kUniqueID = 0x71637366; // 'qcsf'
+constexpr int kMakerID = 0x54727767;  // 'Trwg'
+constexpr int kInitialLatency = 2048;
+
+// STFT geometry: four frames overlap in every buffer length, no zero padding.
+constexpr int kOverlap = 4;
+constexpr int kOversampling = 1;
+
+// The tracker ignores partials below this level until the host sets the threshold.
+constexpr double kInitialThresholdDb = -100.0;
+
+// Output-gain smoother: snaps below 1e-10, time constant 1 / (1 - 0.999) = 1000 samples.
+constexpr int kGainPrecisionExponent = 10;
+constexpr double kGainCoefficient = 0.999;
+
+/// ln(10) / 20 to 13 decimals: dB to linear amplitude.
+constexpr double kDbToAmpFactor = 0.1151292546497;
+} // namespace
+
+Subra::Subra(IPluginInstanceInfo instanceInfo)
+    : IAudioPluginBinding(instanceInfo, kNumParams, kChannelIOString, kNumPresets, kEffectName,
+                          kProductName, kMakerName, kVersion, kUniqueID, kMakerID,
+                          kInitialLatency, false, false, false)
+{
+    FftInit();
+    inBufs.reserve(2);
+    scBufs.reserve(2);
+    outBufs.reserve(2);
+    spareBufs.reserve(6);
+    try
+    {
+        DeclareParams();
+        BuildProcessingGraph(kOverlap, kOversampling);
+        StoreDefaultPreset("-", 1);
+        SetDefaultChannelLabels();
+    }
+    catch (...)
+    {
+        DestroyOwned();
+        throw;
+    }
+}
+
+Subra::~Subra() { DestroyOwned(); }
+
+void Subra::DestroyOwned()
+{
+    delete fftObj;
+    fftObj = nullptr;
+    for (SubraProcess2*& obj : processObjs)
+    {
+        delete obj;
+        obj = nullptr;
+    }
+    delete outGainSmoother;
+    outGainSmoother = nullptr;
+}
+
+void Subra::DeclareParams()
+{
+    GetParam(kThreshold)->DefineDouble("Threshold", -100.0, -120.0, 0.0, 0.1, "dB", "", 1.0);
+    GetParam(kPhantomFreq)->DefineDouble("PhantomFreq", 20.0, 1.0, 500.0, 0.1, "Hz", "", 1.0);
+    GetParam(kPhantomMix)->DefineDouble("PhantomMix", 50.0, 0.0, 100.0, 0.1, "%", "", 1.0);
+    GetParam(kOutGain)->DefineDouble("OutGain", 0.0, -12.0, 12.0, 0.1, "dB", "", 1.0);
+
+    outGainSmoother = new ParamSmoother(kGainPrecisionExponent, 0.0, kGainCoefficient);
+
+    // The default of 1 lies below the minimum on purpose: the engines truncate, so 1 and 1.5
+    // both mean one octave down, and the knob's four positions mean one to four octaves.
+    GetParam(kSubOrder)->DefineDouble("SubOrder", 1.0, 1.5, 4.5, 1.0, "", "", 1.0);
+    GetParam(kSubMix)->DefineDouble("SubMix", 0.0, 0.0, 100.0, 0.1, "%", "", 1.0);
+    // Plain integer switches without the boolean kind's "off"/"on" texts.
+    GetParam(kMonoOut)->DefineInt("MonoOut", 0, 0, 1, "", "");
+    GetParam(kAdaptivePhant)->DefineInt("AdaptivePhant", 0, 0, 1, "", "");
+}
+
+void Subra::BuildProcessingGraph(int overlap, int oversampling)
+{
+    const double rate = GetSampleRate();
+    const int bufferSize = SubraBufferSize(rate);
+
+    if (fftObj)
+    {
+        fftObj->Configure(bufferSize, overlap, oversampling, rate);
+    }
+    else
+    {
+        std::vector<ProcessObj*> objs;
+        for (SubraProcess2*& obj : processObjs)
+        {
+            obj = new SubraProcess2(bufferSize, overlap, oversampling, rate);
+            obj->SetThresholdDb(kInitialThresholdDb);
+            objs.push_back(obj);
+        }
+        fftObj = new FftProcessObj16(objs, 2, 0, bufferSize, overlap, oversampling, rate);
+
+        // The engine's own path is a pass-through: the channel engines add to the windowed
+        // frame, so the inverse transform is never needed.
+        fftObj->SetSkipInverse(-1, true);
+        fftObj->SetAnalysisWindow(-1, kWindowHann);
+        fftObj->SetSynthesisWindow(-1, kWindowHann);
+        fftObj->SetKeepEnergy(-1, false);
+    }
+    ReportEngineLatency();
+}
+
+void Subra::ReportEngineLatency() { SetLatency(fftObj->LatencyFor(GetBlockSize())); }
+
+void Subra::HandleReset()
+{
+    FwMutexLock lock(GetMutex());
+    restarter.Arm();
+
+    const double rate = GetSampleRate();
+    const int bufferSize = SubraBufferSize(rate);
+    if (fftObj)
+        fftObj->Configure(bufferSize, kOverlap, kOversampling, rate);
+    for (SubraProcess2* obj : processObjs)
+        if (obj)
+            obj->Configure(bufferSize, kOverlap, kOversampling, rate);
+    if (fftObj)
+        ReportEngineLatency();
+}
+
+void Subra::HandleParamChange(int index)
+{
+    FwMutexLock lock(GetMutex());
+    const IParam* param = GetParam(index);
+    if (!param)
+        return;
+    const double value = param->Value();
+
+    auto forEachEngine = [this](auto&& apply) {
+        for (SubraProcess2* obj : processObjs)
+            if (obj)
+                apply(*obj);
+    };
+
+    bool updateEditor = true;
+    switch (index)
+    {
+    case kThreshold:
+        forEachEngine([value](SubraProcess2& e) { e.SetThresholdDb(value); });
+        break;
+    case kPhantomFreq:
+        forEachEngine([value](SubraProcess2& e) { e.SetPhantomFreq(value); });
+        break;
+    case kPhantomMix:
+        forEachEngine([value](SubraProcess2& e) { e.SetPhantomMix(value / 100.0); });
+        break;
+    case kSubOrder:
+        forEachEngine([value](SubraProcess2& e) { e.SetSubOrder(static_cast<int>(value)); });
+        break;
+    case kSubMix:
+        forEachEngine([value](SubraProcess2& e) { e.SetSubMix(value / 100.0); });
+        break;
+    case kOutGain:
+        if (outGainSmoother)
+            outGainSmoother->SetTarget(std::exp(value * kDbToAmpFactor));
+        break;
+    case kMonoOut:
+        // Applied at the start of the next block, never under the render path's feet.
+        monoOut = static_cast<int>(value) == 1;
+        monoOutChanged = true;
+        updateEditor = false;
+        break;
+    case kAdaptivePhant:
+        adaptivePhantom = static_cast<int>(value) == 1;
+        forEachEngine([this](SubraProcess2& e) { e.SetAdaptivePhantom(adaptivePhantom); });
+        updateEditor = false;
+        break;
+    default:
+        return;
+    }
+
+    if (updateEditor && GetEditor())
+        GetEditor()->ValueFromHost(index, value, false);
+}
+
+void Subra::OnEditorResize(int /*width*/, int /*height*/) {}
+
+const SubraProcess2* Subra::GetProcessObj(int channel) const
+{
+    return (channel == 0 || channel == 1) ? processObjs[channel] : nullptr;
+}

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "ChannelList.h"
+#include "IAudioPluginBinding.h"
+#include "SecureRestarter.h"
+
+class FftProcessObj16;
+class ParamSmoother;
+class SubraProcess2;
+
+/// ZT Subra: the bass-enhancement effect. It declares the eight parameters, owns the STFT
+/// engine with one phantom and sub-octave engine per channel, forwards parameter changes to
+/// them and runs the block path (fade-in after a reset, mono fold, smoothed output gain).
+///
+/// The binding it derives from is chosen when the target is built: the Audio Unit binding for
+/// the shipped component, the test binding for tests and offline tools.
+class Subra : public IAudioPluginBinding
+{
+public:
+    enum EParams
+    {
+        kThreshold = 0,
+        kPhantomFreq,
+        kPhantomMix,
+        kSubOrder,
+        kSubMix,
+        kOutGain,
+        kMonoOut,
+        kAdaptivePhant,
+        kNumParams
+    };
+
+    /// Main thread only (the binding's factory constructs plugins under its own mutex).
+    explicit Subra(IPluginInstanceInfo instanceInfo);
+    ~Subra() override;
+
+    /// Rebuilds the engine geometry for the current sample rate and arms the fade-in.
+    /// Any thread, takes the plugin mutex.
+    void HandleReset() override;
+    /// Forwards one parameter to both channel engines or to the output-gain smoother.
+    /// Any thread, takes the plugin mutex.
+    void HandleParamChange(int index) override;
+    /// The block path. Audio thread, called with the plugin mutex held; allocates only when a
+    /// block is longer than any before it.
+    void ProcessBlock(double** inputs, double** outputs, int frameCount) override;
+    /// The plugin ignores editor size changes.
+    void OnEditorResize(int width, int height) override;
+
+    // Read-only views for tests and tools.
+    const SubraProcess2* GetProcessObj(int channel) const;
+    const FftProcessObj16* GetFftObj() const { return fftObj; }
+    const ParamSmoother* GetOutGainSmoother() const { return outGainSmoother; }
+    bool IsMonoOut() const { return monoOut; }
+    bool IsAdaptivePhantom() const { return adaptivePhantom; }
+
+private:
+    void DeclareParams();
+    void BuildProcessingGraph(int overlap, int oversampling);
+    void ReportEngineLatency();
+    void DestroyOwned();
+    void CollectChannelBuffers(double** inputs, double** outputs, int frameCount);
+    void CopyToHostOutputs(double** outputs, int frameCount);
+
+    // Owning pointers, kept raw because destruction order matters: the engine first (it holds
+    // the channel processors without owning them), then the processors, then the smoother.
+    FftProcessObj16* fftObj = nullptr;
+    SubraProcess2* processObjs[2] = {nullptr, nullptr};
+    ParamSmoother* outGainSmoother = nullptr;
+    bool monoOut = false;
+    bool monoOutChanged = false;
+    SecureRestarter restarter;
+    bool adaptivePhantom = false;
+
+    // The block's channel lists. They keep their storage from block to block so that, once
+    // the largest block has been seen, rendering does not allocate; channels dropped in mono
+    // mode wait in the spare lists.
+    ChannelList inBufs, scBufs, outBufs;
+    ChannelList spareBufs;
+};

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: MIT
+// The block path of ZT Subra: channel collection, fade-in, mono fold, engine, output gain.
+#include "Subra.h"
+
+#include "BufferOps.h"
+#include "FftProcessObj16.h"
+#include "ParamSmoother.h"
+#include "ScopedFlushDenormals.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+/// Sets the list to n channels. Channels taken off wait in spares with their storage, and new
+/// channels come from there first, so switching mono mode on and off does not allocate.
+void SetChannelCount(ChannelList& list, ChannelList& spares, size_t n)
+{
+    while (list.size() > n)
+    {
+        spares.push_back(std::move(list.back()));
+        list.pop_back();
+    }
+    while (list.size() < n)
+    {
+        if (spares.empty())
+        {
+            list.emplace_back();
+        }
+        else
+        {
+            list.push_back(std::move(spares.back()));
+            spares.pop_back();
+        }
+    }
+}
+
+/// Copies a host channel into buf. A NaN or infinite sample enters as silence: one of them
+/// would otherwise stay in the recursive filters and the smoothed gain until the next reset.
+void CopyHostChannel(FwTypedBuf<double>& buf, const double* src, int frames)
+{
+    if (!buf.Resize(frames))
+        throw std::bad_alloc();
+    double* dst = buf.Get();
+    for (int i = 0; i < frames; ++i)
+        dst[i] = std::isfinite(src[i]) ? src[i] : 0.0;
+}
+} // namespace
+
+void Subra::CollectChannelBuffers(double** inputs, double** outputs, int frameCount)
+{
+    const int nMainInputs = NInChannels() - NSidechainChannels();
+    const double* mainIn[2] = {nullptr, nullptr};
+    const double* scIn[2] = {nullptr, nullptr};
+    const double* out[2] = {nullptr, nullptr};
+    size_t nIn = 0, nSc = 0, nOut = 0;
+
+    for (int i = 0; i < 2; ++i)
+    {
+        if (i < nMainInputs && InputConnected(i) && inputs && inputs[i])
+            mainIn[nIn++] = inputs[i];
+        const int sc = nMainInputs + i;
+        if (i < NSidechainChannels() && InputConnected(sc) && inputs && inputs[sc])
+            scIn[nSc++] = inputs[sc];
+        if (OutputConnected(i) && outputs && outputs[i])
+            out[nOut++] = outputs[i];
+    }
+
+    SetChannelCount(inBufs, spareBufs, nIn);
+    SetChannelCount(scBufs, spareBufs, nSc);
+    SetChannelCount(outBufs, spareBufs, nOut);
+    for (size_t i = 0; i < nIn; ++i)
+        CopyHostChannel(inBufs[i], mainIn[i], frameCount);
+    for (size_t i = 0; i < nSc; ++i)
+        CopyHostChannel(scBufs[i], scIn[i], frameCount);
+    for (size_t i = 0; i < nOut; ++i)
+        CopyHostChannel(outBufs[i], out[i], frameCount);
+}
+
+void Subra::CopyToHostOutputs(double** outputs, int frameCount)
+{
+    for (size_t i = 0; i < outBufs.size(); ++i)
+    {
+        double* dst = outputs[i];
+        if (dst && outBufs[i].GetSize() == frameCount)
+            std::memcpy(dst, outBufs[i].Get(), sizeof(double) * static_cast<size_t>(frameCount));
+    }
+}
+
+void Subra::ProcessBlock(double** inputs, double** outputs, int frameCount)
+{
+    if (frameCount <= 0)
+        return;
+    ScopedFlushDenormals flushDenormals;
+
+    ResetOnTransportStart();
+    if (monoOutChanged)
+    {
+        HandleReset();
+        monoOutChanged = false;
+    }
+    CheckSidechainDuplicate(frameCount);
+
+    CollectChannelBuffers(inputs, outputs, frameCount);
+    if (inBufs.empty() || outBufs.empty())
+        return;
+
+    restarter.Apply(inBufs);
+
+    const size_t originalOutCount = outBufs.size();
+    if (monoOut)
+    {
+        if (inBufs.size() == 2)
+        {
+            AverageStereo(inBufs[0], inBufs[0], inBufs[1]);
+            SetChannelCount(inBufs, spareBufs, 1);
+        }
+        if (outBufs.size() == 2)
+            SetChannelCount(outBufs, spareBufs, 1);
+    }
+
+    fftObj->ProcessBlock(inBufs, &scBufs, &outBufs);
+
+    // The gain moves per sample, so an OutGain change never steps within a block.
+    double* left = outBufs[0].Get();
+    double* right = outBufs.size() >= 2 ? outBufs[1].Get() : nullptr;
+    for (int i = 0; i < frameCount; ++i)
+    {
+        outGainSmoother->Step();
+        const double g = outGainSmoother->Get();
+        left[i] *= g;
+        if (right)
+            right[i] *= g;
+    }
+
+    if (monoOut && originalOutCount == 2)
+    {
+        SetChannelCount(outBufs, spareBufs, 2);
+        CopyBuf(outBufs[1], outBufs[0]);
+    }
+
+    CopyToHostOutputs(outputs, frameCount);
+}
