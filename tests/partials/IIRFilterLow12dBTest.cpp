@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+#include "IIRFilterLow12dB.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+// Steady-state gain of the filter for a sine, measured by running it: the peak of the output
+// over the last periods after the transient has died away.
+double MeasuredGainDb(double cutoffHz, double sampleRate, double freqHz)
+{
+    IIRFilterLow12dB f;
+    f.Init(cutoffHz, sampleRate);
+    const int total = static_cast<int>(sampleRate); // one second
+    const int tail = static_cast<int>(4 * sampleRate / freqHz);
+    double peak = 0.0;
+    for (int i = 0; i < total; ++i)
+    {
+        const double y = f.Process(std::sin(2.0 * kPi * freqHz * i / sampleRate));
+        if (i >= total - tail)
+            peak = std::max(peak, std::fabs(y));
+    }
+    return 20.0 * std::log10(peak);
+}
+} // namespace
+
+TEST(IIRFilterLow12dB, CoefficientsFor500HzAt44100)
+{
+    IIRFilterLow12dB f;
+    f.Init(500.0, 44100.0);
+    EXPECT_NEAR(f.GetCoefA(), 0.863223, 1e-6);
+    EXPECT_NEAR(f.GetCoefB(), 0.00974, 1e-5);
+}
+
+TEST(IIRFilterLow12dB, UnityAtZeroHertzAboutMinusOneDbAtCutoff)
+{
+    IIRFilterLow12dB f;
+    f.Init(500.0, 44100.0);
+    double y = 0.0;
+    for (int i = 0; i < 20000; ++i)
+        y = f.Process(1.0);
+    EXPECT_NEAR(y, 1.0, 1e-12);
+
+    EXPECT_NEAR(MeasuredGainDb(500.0, 44100.0, 500.0), -1.0, 0.05);
+    // Two poles: far above the cutoff the response falls by about 12 dB per octave.
+    const double at4k = MeasuredGainDb(500.0, 44100.0, 4000.0);
+    const double at8k = MeasuredGainDb(500.0, 44100.0, 8000.0);
+    EXPECT_LT(at4k, -25.0);
+    EXPECT_NEAR(at4k - at8k, 12.0, 2.5);
+}
+
+// The state update must realise the two-pole recursion y = B x + 2 r cos(w) y1 - r^2 y2.
+TEST(IIRFilterLow12dB, MatchesTheTwoPoleRecursion)
+{
+    struct Case
+    {
+        double cutoff;
+        double rate;
+    };
+    for (const Case c : {Case{500, 44100}, Case{2000, 44100}, Case{500, 96000}, Case{2000, 48000}})
+    {
+        IIRFilterLow12dB f;
+        f.Init(c.cutoff, c.rate);
+        const double w = c.cutoff * 2.0 * kPi / c.rate;
+        const double r = std::sqrt(f.GetCoefA());
+        double y1 = 0.0, y2 = 0.0;
+        for (int i = 0; i < 500; ++i)
+        {
+            const double x = std::sin(0.37 * i) + (i % 7 == 0 ? 1.0 : 0.0);
+            const double ref = f.GetCoefB() * x + 2.0 * r * std::cos(w) * y1 - r * r * y2;
+            y2 = y1;
+            y1 = ref;
+            ASSERT_NEAR(f.Process(x), ref, 1e-12) << c.cutoff << " Hz at " << c.rate << ", sample " << i;
+        }
+    }
+}
+
+TEST(IIRFilterLow12dB, BufferCarriesStateAcrossCallsAndWorksInPlace)
+{
+    FwTypedBuf<double> in;
+    in.Resize(300);
+    for (int i = 0; i < 300; ++i)
+        in[i] = std::cos(0.05 * i);
+
+    IIRFilterLow12dB single;
+    single.Init(500.0, 44100.0);
+    IIRFilterLow12dB buffered;
+    buffered.Init(500.0, 44100.0);
+
+    FwTypedBuf<double> out;
+    buffered.ProcessBuffer(in, out);
+    ASSERT_EQ(out.GetSize(), 300);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(out[i], single.Process(in[i]));
+
+    // A second call continues from where the first ended, here in place.
+    FwTypedBuf<double> again = in;
+    buffered.ProcessBuffer(again, again);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(again[i], single.Process(in[i]));
+
+    // Init clears the state.
+    buffered.Init(500.0, 44100.0);
+    FwTypedBuf<double> fresh;
+    buffered.ProcessBuffer(in, fresh);
+    EXPECT_EQ(fresh[299], out[299]);
+
+    FwTypedBuf<double> empty;
+    buffered.ProcessBuffer(empty, out);
+    EXPECT_EQ(out.GetSize(), 0);
+}
