@@ -81,8 +81,9 @@ void RenderBlocks(benchmark::State& state, bool fullMix)
     }
     const long allocations = AllocationCounter::Stop();
 
-    state.counters["us_per_block"] = benchmark::Counter(
-        1e6 * static_cast<double>(blocks), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Printed in seconds with an SI prefix (u = microseconds).
+    state.counters["time_per_block"] = benchmark::Counter(
+        static_cast<double>(blocks), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     // Audio seconds rendered per CPU second.
     state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(blocks) * kBlock / kRate,
                                                       benchmark::Counter::kIsRate);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
 #include <vector>
 
 /// An ordered list of owned pointers: clearing, deleting an element or destroying the list
@@ -22,10 +23,13 @@ public:
         return (i >= 0 && i < GetSize()) ? mItems[static_cast<size_t>(i)] : nullptr;
     }
 
+    /// Takes ownership of item; if the list cannot grow, item is deleted and the exception
+    /// propagates, so nothing leaks.
     T* Add(T* item)
     {
+        std::unique_ptr<T> guard(item);
         mItems.push_back(item);
-        return item;
+        return guard.release();
     }
 
     /// Inserts before position i (clamped to the list).
@@ -35,8 +39,9 @@ public:
             i = 0;
         if (i > GetSize())
             i = GetSize();
+        std::unique_ptr<T> guard(item);
         mItems.insert(mItems.begin() + i, item);
-        return item;
+        return guard.release();
     }
 
     void Delete(int i, bool deletePtr = true)

@@ -25,8 +25,13 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// The replacement operator new above allocates with malloc, so free is the matching release;
+// the compiler cannot see that pairing and would warn about it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 TEST(SubraConstruction, FailingAllocationFreesThePartialPlugin)
 {
