@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Builds the plugin-mutex test under ThreadSanitizer and runs it: parameter changes from one
-# thread against state reads and writes from another must show no data race.
+# Builds the thread tests under ThreadSanitizer and runs them: parameter changes from one
+# thread against state reads and writes from another, and plugin instances constructed and
+# rendered on several threads at once, must show no data race.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build_dir=${TSAN_BUILD_DIR:-build-tsan}
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUBRA_TSAN=ON \
   -DSUBRA_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build_dir" --target framework_mutex_test -j2
+cmake --build "$build_dir" --target framework_mutex_test test_plugin_threads -j2
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   "$build_dir/tests/framework/framework_mutex_test"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  "$build_dir/tests/plugin/test_plugin_threads"
