@@ -2,6 +2,7 @@
 #include "AuInstance.h"
 
 #include "AuCfText.h"
+#include "AuFloatFormat.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,21 +12,6 @@ namespace
 
 /// Longest channel count of one bus that the host feeds or renders.
 constexpr UInt32 kMaxBusChannels = 64;
-
-AudioStreamBasicDescription FloatFormat(double sampleRate, UInt32 channels)
-{
-    AudioStreamBasicDescription f{};
-    f.mSampleRate = sampleRate;
-    f.mFormatID = kAudioFormatLinearPCM;
-    f.mFormatFlags = kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked |
-                     kAudioFormatFlagIsNonInterleaved;
-    f.mBytesPerPacket = 4;
-    f.mFramesPerPacket = 1;
-    f.mBytesPerFrame = 4;
-    f.mChannelsPerFrame = channels;
-    f.mBitsPerChannel = 32;
-    return f;
-}
 
 template <class T>
 OSStatus GetValue(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope,
@@ -72,7 +58,7 @@ OSStatus AuInstance::TrySetStreamFormat(AudioUnitScope scope, AudioUnitElement b
                                         double sampleRate, UInt32 channels)
 {
     return SetValue(mUnit, kAudioUnitProperty_StreamFormat, scope, bus,
-                    FloatFormat(sampleRate, channels));
+                    AuFloatFormat(sampleRate, channels));
 }
 
 void AuInstance::SetStreamFormat(AudioUnitScope scope, AudioUnitElement bus, double sampleRate,

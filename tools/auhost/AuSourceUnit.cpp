@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "AuSourceUnit.h"
 
+#include "AuFloatFormat.h"
 #include "AuHostError.h"
 
 #include <cstring>
@@ -77,15 +78,7 @@ OSStatus AuSourceUnit::Dispatch(ComponentParameters* p)
         }
         if (id == kAudioUnitProperty_StreamFormat && scope != kAudioUnitScope_Input)
         {
-            AudioStreamBasicDescription f{};
-            f.mSampleRate = mSampleRate;
-            f.mFormatID = kAudioFormatLinearPCM;
-            f.mFormatFlags = kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked |
-                             kAudioFormatFlagIsNonInterleaved;
-            f.mBytesPerPacket = f.mBytesPerFrame = 4;
-            f.mFramesPerPacket = 1;
-            f.mChannelsPerFrame = mChannels;
-            f.mBitsPerChannel = 32;
+            AudioStreamBasicDescription f = AuFloatFormat(mSampleRate, mChannels);
             if (data && size && *size >= sizeof f)
                 std::memcpy(data, &f, sizeof f);
             else if (data)

@@ -9,6 +9,7 @@ extern "C" {
 #endif
 
 typedef const void* CFTypeRef;
+typedef CFTypeRef CFPropertyListRef;
 typedef long CFIndex;
 typedef unsigned long CFOptionFlags;
 typedef unsigned long CFHashCode;

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+// The component module's own code: the plugin factory and the two exported entry points. The
+// plugin class, its header, the bundle identifier and the view class come from the build.
+#include "IAudioPluginAU.h"
+
+#include SUBRA_AU_PLUGIN_HEADER
+
+#define SUBRA_AU_EXPORT extern "C" __attribute__((visibility("default")))
+
+IAudioPluginAU* CreatePlugin()
+{
+    IAudioPluginAU::InstanceInfo info;
+    info.bundleID.Set(SUBRA_AU_BUNDLE_ID);
+    info.viewClassName.Set(SUBRA_AU_VIEW_CLASS);
+    return new SUBRA_AU_PLUGIN_CLASS(info);
+}
+
+SUBRA_AU_EXPORT ComponentResult Subra_Entry(ComponentParameters* params, void* storage)
+{
+    return IAudioPluginAUEntry(params, storage);
+}
+
+SUBRA_AU_EXPORT ComponentResult Subra_ViewEntry(ComponentParameters* params, void* storage)
+{
+    return IAudioPluginAUCarbonViewEntry(params, storage);
+}

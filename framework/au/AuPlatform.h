@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// The one seam between the Audio Unit binding and the platform. The binding includes the
+// platform's own headers; on macOS they come from the system frameworks, elsewhere from the
+// stand-in, which declares the same names, codes and record layouts. Whatever differs between
+// the two lives here.
+#pragma once
+
+#include <AudioToolbox/AudioToolbox.h>
+#include <AudioUnit/AudioUnit.h>
+#include <CoreFoundation/CoreFoundation.h>
+#include <CoreServices/CoreServices.h>
+
+#include <cstring>
+
+/// True when the system can host Cocoa views (macOS 10.5 or later). Main thread only.
+inline bool AuSystemHasCocoaViews()
+{
+#if defined(__APPLE__)
+    SInt32 version = 0;
+    return Gestalt(gestaltSystemVersion, &version) == noErr && version >= 0x1050;
+#else
+    return true;
+#endif
+}
+
+/// Argument idx of a component call with n arguments: the Component Manager stores them in
+/// reverse order, one long-sized slot each. Any thread.
+template <class T>
+T AuCallArg(const ComponentParameters* params, int idx, int n)
+{
+    static_assert(sizeof(T) <= sizeof(long), "argument wider than a slot");
+    T value;
+    std::memcpy(&value, &params->params[n - 1 - idx], sizeof(T));
+    return value;
+}
+
+/// True when the block carries at least n argument slots. Any thread.
+inline bool AuCallHasArgs(const ComponentParameters* params, int n)
+{
+    return params->paramSize >= n * static_cast<int>(sizeof(long));
+}
