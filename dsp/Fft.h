@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
+
 /// Builds the process-wide transform tables (twiddles and the bin permutation) once. Safe to
 /// call from any thread and any number of times; later calls return at once. `Fft` and
 /// `FftPermIndex` build the tables themselves if nobody has yet.
@@ -20,3 +22,8 @@ void Fft(double* data, int n, bool inverse);
 /// with it stay within their own buffer.
 /// Any thread, no allocation.
 int FftPermIndex(int n, int k);
+
+/// The whole permutation run of size n: entry k is `FftPermIndex(n, k)`. Null for a size
+/// outside the transform's range. For loops over every bin of a transform.
+/// Any thread, no allocation.
+const std::uint32_t* FftPermRun(int n);

@@ -221,17 +221,21 @@ void ProcessObjChannel::StageTransform()
     }
     const double* frame = frameBuf.Get();
     double* work = fftWork.Get();
+    // Scaled so that the spectrum is the DFT divided by the frame length N. For a power of two
+    // m, multiplying by 1/m is exact and gives the very same numbers as dividing by m.
+    const bool powerOfTwo = (m & (m - 1)) == 0;
+    const double reciprocal = 1.0 / m;
     for (int i = 0; i < m; ++i)
     {
-        // Scaled so that the spectrum is the DFT divided by the frame length N.
-        work[2 * i] = frame[i] / m * os;
+        work[2 * i] = (powerOfTwo ? frame[i] * reciprocal : frame[i] / m) * os;
         work[2 * i + 1] = 0.0;
     }
     Fft(work, m, false);
     double* spectrum = spectrumBuf.Get();
+    const std::uint32_t* perm = FftPermRun(m);
     for (int k = 0; k < m; ++k)
     {
-        const int p = FftPermIndex(m, k);
+        const int p = perm ? static_cast<int>(perm[k]) : k;
         spectrum[2 * k] = work[2 * p];
         spectrum[2 * k + 1] = work[2 * p + 1];
     }
@@ -270,9 +274,10 @@ void ProcessObjChannel::StageResynth()
         {
             const double* spectrum = spectrumBuf.Get();
             double* work = fftWork.Get();
+            const std::uint32_t* perm = FftPermRun(m);
             for (int k = 0; k < m; ++k)
             {
-                const int p = FftPermIndex(m, k);
+                const int p = perm ? static_cast<int>(perm[k]) : k;
                 work[2 * p] = spectrum[2 * k];
                 work[2 * p + 1] = spectrum[2 * k + 1];
             }
@@ -336,8 +341,13 @@ void ProcessObjChannel::StageAdvance()
     if (processObj)
         processObj->OnOutputHop(&hopBuf);
     Append(outputFifo, hopBuf.Get(), hopBuf.GetSize());
-    std::memmove(acc, acc + hopSize, sizeof(double) * static_cast<size_t>(length - hopSize));
-    std::memset(acc + (length - hopSize), 0, sizeof(double) * static_cast<size_t>(hopSize));
+    // Frames are added into the first N places only, so everything from N on is zero already:
+    // shifting the first N values by a hop and clearing the hop before N is the whole shift.
+    const int live = std::min(FrameSize(), length);
+    if (hopSize < live)
+        std::memmove(acc, acc + hopSize, sizeof(double) * static_cast<size_t>(live - hopSize));
+    const int cleared = std::max(0, live - hopSize);
+    std::memset(acc + cleared, 0, sizeof(double) * static_cast<size_t>(live - cleared));
 }
 
 bool ProcessObjChannel::GetOutputSamples(FwTypedBuf<double>* out, int n)

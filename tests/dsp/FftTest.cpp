@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "Fft.h"
+#include "FftKernels.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <random>
 #include <thread>
 #include <vector>
@@ -250,6 +252,23 @@ TEST(FftSizeGuard, UnsupportedSizesLeaveTheDataUntouched)
         EXPECT_EQ(data, before) << "inverse, n = " << n;
     }
     Fft(nullptr, 1024, false); // a null buffer is ignored, not dereferenced
+}
+
+TEST(FftInstructionSets, EveryBuildOfTheKernelsGivesTheSameNumbers)
+{
+    // This test is compiled for the baseline instruction set; Fft may pick kernels built for a
+    // wider one at run time. Both must agree to the last bit.
+    const fft_detail::FftTables& tables = fft_detail::GetTables();
+    for (int n = 2; n <= 32768; n *= 2)
+        for (bool inverse : {false, true})
+        {
+            const std::vector<double> input = Interleave(RandomSignal(n, 4000u + n));
+            std::vector<double> viaFft = input, baseline = input;
+            Fft(viaFft.data(), n, inverse);
+            RunTransform(baseline.data(), n, inverse, tables);
+            ASSERT_EQ(std::memcmp(viaFft.data(), baseline.data(), sizeof(double) * viaFft.size()), 0)
+                << "n = " << n << (inverse ? ", inverse" : ", forward");
+        }
 }
 
 TEST(FftConcurrency, TransformsStartedTogetherOnTwoThreadsAgree)
