@@ -10,6 +10,7 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreServices/CoreServices.h>
 
+#include <cstddef>
 #include <cstring>
 
 /// True when the system can host Cocoa views (macOS 10.5 or later). Main thread only.
@@ -38,4 +39,19 @@ T AuCallArg(const ComponentParameters* params, int idx, int n)
 inline bool AuCallHasArgs(const ComponentParameters* params, int n)
 {
     return params->paramSize >= n * static_cast<int>(sizeof(long));
+}
+
+/// The buffers of a buffer list. The record declares one buffer and holds mNumberBuffers; they
+/// are reached through the list's address so that no one-element array is indexed past its end.
+/// Any thread.
+inline AudioBuffer* AuBuffers(AudioBufferList* list)
+{
+    return reinterpret_cast<AudioBuffer*>(reinterpret_cast<char*>(list) +
+                                          offsetof(AudioBufferList, mBuffers));
+}
+
+inline const AudioBuffer* AuBuffers(const AudioBufferList* list)
+{
+    return reinterpret_cast<const AudioBuffer*>(reinterpret_cast<const char*>(list) +
+                                                offsetof(AudioBufferList, mBuffers));
 }

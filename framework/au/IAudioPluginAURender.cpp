@@ -20,7 +20,7 @@ struct PullBufferList
 bool BuffersHold(const AudioBufferList& list, UInt32 count, UInt32 frames)
 {
     for (UInt32 j = 0; j < count; ++j)
-        if (!list.mBuffers[j].mData || list.mBuffers[j].mDataByteSize < frames * sizeof(float))
+        if (!AuBuffers(&list)[j].mData || AuBuffers(&list)[j].mDataByteSize < frames * sizeof(float))
             return false;
     return true;
 }
@@ -63,7 +63,7 @@ OSStatus IAudioPluginAU::PullInputs(const AudioTimeStamp* timeStamp, UInt32 fram
         pull.list.mNumberBuffers = channels;
         for (UInt32 j = 0; j < channels; ++j)
         {
-            AudioBuffer& buf = pull.list.mBuffers[j];
+            AudioBuffer& buf = AuBuffers(&pull.list)[j];
             buf.mNumberChannels = 1;
             buf.mDataByteSize = frames * sizeof(float);
             buf.mData = c.connectionType == kRenderCallback
@@ -97,7 +97,7 @@ OSStatus IAudioPluginAU::PullInputs(const AudioTimeStamp* timeStamp, UInt32 fram
             return kAudioUnitErr_InvalidPropertyValue;
         const float* sources[kMaxPullChannels];
         for (UInt32 j = 0; j < channels; ++j)
-            sources[j] = static_cast<const float*>(pull.list.mBuffers[j].mData);
+            sources[j] = static_cast<const float*>(AuBuffers(&pull.list)[j].mData);
         BindInputBuffersFromFloat(bus.plugChannelStartIdx, static_cast<int>(channels), sources,
                                   static_cast<int>(frames));
     }
@@ -120,8 +120,8 @@ OSStatus IAudioPluginAU::Render(AudioUnitRenderActionFlags* /*ioActionFlags*/,
     AuBus& out = outBuses[outputBus];
     const UInt32 nBuffers = bufferList->mNumberBuffers;
     for (UInt32 j = 0; j < nBuffers; ++j)
-        if (bufferList->mBuffers[j].mData &&
-            bufferList->mBuffers[j].mDataByteSize < frames * sizeof(float))
+        if (AuBuffers(bufferList)[j].mData &&
+            AuBuffers(bufferList)[j].mDataByteSize < frames * sizeof(float))
             return refused;
 
     CallRenderNotify(kAudioUnitRenderAction_PreRender, timeStamp, outputBus, frames, bufferList);
@@ -147,7 +147,7 @@ OSStatus IAudioPluginAU::Render(AudioUnitRenderActionFlags* /*ioActionFlags*/,
     float* dests[IAudioPlugin::kMaxChannels] = {};
     for (UInt32 j = 0; j < nBuffers; ++j)
     {
-        AudioBuffer& buf = bufferList->mBuffers[j];
+        AudioBuffer& buf = AuBuffers(bufferList)[j];
         if (!buf.mData && static_cast<int>(j) < out.nPlugChannels)
         {
             buf.mData = outScratch.Get() + static_cast<size_t>(out.plugChannelStartIdx + j) * frames;

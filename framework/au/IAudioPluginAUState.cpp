@@ -142,7 +142,13 @@ OSStatus IAudioPluginAU::GetParameterInfo(AudioUnitElement element, AudioUnitPar
     }
     info->minValue = static_cast<AudioUnitParameterValue>(p->GetMin());
     info->maxValue = static_cast<AudioUnitParameterValue>(p->GetMax());
-    info->defaultValue = static_cast<AudioUnitParameterValue>(p->Value());
+    // The current value stands for the default. A plugin may define a default outside its
+    // range (it is clamped on the first write); hosts are only told values inside it.
+    const double current = p->Value();
+    const double shown = current < p->GetMin() ? p->GetMin()
+                         : current > p->GetMax() ? p->GetMax()
+                                                 : current;
+    info->defaultValue = static_cast<AudioUnitParameterValue>(shown);
     info->flags = kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_HasCFNameString |
                   kAudioUnitParameterFlag_CFNameRelease;
     if (p->GetCanAutomate())
@@ -213,13 +219,11 @@ OSStatus IAudioPluginAU::SetClassInfo(CFPropertyListRef plist)
         TypedValue(dict, kAUPresetNameKey, CFStringGetTypeID()));
     if (!type || !subtype || !maker || !version || !name)
         return badValue;
-    CFDataRef data = nullptr;
-    if (HasKey(dict, kAUPresetDataKey))
-    {
-        data = static_cast<CFDataRef>(TypedValue(dict, kAUPresetDataKey, CFDataGetTypeID()));
-        if (!data)
-            return badValue;
-    }
+    // Without state data the dictionary is refused before anything changes (the preset name
+    // alone would otherwise restore a preset behind a failed call).
+    auto data = static_cast<CFDataRef>(TypedValue(dict, kAUPresetDataKey, CFDataGetTypeID()));
+    if (!data)
+        return badValue;
     SInt32 t = 0, s = 0, m = 0;
     CFNumberGetValue(type, kCFNumberSInt32Type, &t);
     CFNumberGetValue(subtype, kCFNumberSInt32Type, &s);
@@ -231,8 +235,6 @@ OSStatus IAudioPluginAU::SetClassInfo(CFPropertyListRef plist)
     char presetName[256] = {};
     if (CFStringGetCString(name, presetName, sizeof presetName, kCFStringEncodingUTF8))
         RestorePresetByName(presetName);
-    if (!data)
-        return badValue;
     IByteChunk chunk;
     const CFIndex length = CFDataGetLength(data);
     if (length > 0)

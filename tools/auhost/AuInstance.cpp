@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "AuInstance.h"
 
+#include "AuBufferList.h"
 #include "AuCfText.h"
 #include "AuFloatFormat.h"
 
@@ -481,7 +482,7 @@ OSStatus AuInstance::InputThunk(void* refCon, AudioUnitRenderActionFlags*,
     if (n > self->mChannelScratch.size())
         return kAudioUnitErr_TooManyFramesToProcess;
     for (UInt32 j = 0; j < n; ++j)
-        self->mChannelScratch[j] = static_cast<float*>(data->mBuffers[j].mData);
+        self->mChannelScratch[j] = static_cast<float*>(AuHostBuffers(data)[j].mData);
     if (bus < self->mProviders.size() && self->mProviders[bus])
         return self->mProviders[bus](*timeStamp, bus, self->mChannelScratch.data(), n, frames);
     for (UInt32 j = 0; j < n; ++j)
@@ -500,9 +501,9 @@ OSStatus AuInstance::TryRender(float** outputs, UInt32 nChannels, UInt32 frames,
     list->mNumberBuffers = nChannels;
     for (UInt32 i = 0; i < nChannels; ++i)
     {
-        list->mBuffers[i].mNumberChannels = 1;
-        list->mBuffers[i].mDataByteSize = frames * sizeof(float);
-        list->mBuffers[i].mData = outputs[i];
+        AuHostBuffers(list)[i].mNumberChannels = 1;
+        AuHostBuffers(list)[i].mDataByteSize = frames * sizeof(float);
+        AuHostBuffers(list)[i].mData = outputs[i];
     }
     AudioTimeStamp ts{};
     ts.mSampleTime = sampleTime;
@@ -510,7 +511,7 @@ OSStatus AuInstance::TryRender(float** outputs, UInt32 nChannels, UInt32 frames,
     AudioUnitRenderActionFlags flags = 0;
     OSStatus status = AudioUnitRender(mUnit, &flags, &ts, outputBus, frames, list);
     for (UInt32 i = 0; i < nChannels; ++i)
-        outputs[i] = static_cast<float*>(list->mBuffers[i].mData);
+        outputs[i] = static_cast<float*>(AuHostBuffers(list)[i].mData);
     return status;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "AuSourceUnit.h"
 
+#include "AuBufferList.h"
 #include "AuFloatFormat.h"
 #include "AuHostError.h"
 
@@ -123,10 +124,10 @@ OSStatus AuSourceUnit::Dispatch(ComponentParameters* p)
         UInt32 n = list->mNumberBuffers < 64 ? list->mNumberBuffers : 64;
         for (UInt32 j = 0; j < n; ++j)
         {
-            if (!list->mBuffers[j].mData)
-                list->mBuffers[j].mData = mMemory.data() + static_cast<size_t>(j) * frames;
-            list->mBuffers[j].mDataByteSize = frames * sizeof(float);
-            channels[j] = static_cast<float*>(list->mBuffers[j].mData);
+            if (!AuHostBuffers(list)[j].mData)
+                AuHostBuffers(list)[j].mData = mMemory.data() + static_cast<size_t>(j) * frames;
+            AuHostBuffers(list)[j].mDataByteSize = frames * sizeof(float);
+            channels[j] = static_cast<float*>(AuHostBuffers(list)[j].mData);
         }
         if (mGenerator)
             mGenerator(ts->mSampleTime, channels, n, frames);
