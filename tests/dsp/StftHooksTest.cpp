@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <complex>
 #include <memory>
 #include <string>
@@ -49,6 +50,8 @@ public:
     void OnResynthFrame(FwTypedBuf<double>* b, FwTypedBuf<double>* sc) override
     {
         Note("resynth", b, sc);
+        for (int i = 0; i < b->GetSize(); ++i)
+            (*b)[i] *= resynthGain;
     }
     void OnResultPreWindow(FwTypedBuf<double>* b, FwTypedBuf<double>* sc) override
     {
@@ -61,6 +64,7 @@ public:
     void OnOutputHop(FwTypedBuf<double>* b) override { Note("outputHop", b, nullptr); }
 
     std::unique_ptr<double> spectrumValue; // when set, OnSpectrum overwrites the spectrum
+    double resynthGain = 1.0;              // OnResynthFrame scales the frame by it
 
 private:
     void Note(const char* hook, FwTypedBuf<double>* buf, FwTypedBuf<double>* sc)
@@ -346,6 +350,80 @@ TEST(StftHooks, WindowTypeChangeTakesEffectAtTheNextHop)
                 << "channel " << ch << ", setter on " << c.channelArg;
         }
     }
+}
+
+// Mean absolute value of a recorded buffer.
+double Level(const Signal& s)
+{
+    double sum = 0.0;
+    for (double v : s)
+        sum += std::fabs(v);
+    return sum / static_cast<double>(s.size());
+}
+
+TEST(StftHooks, KeepEnergyRestoresTheLevelOfTheAnalysisFrame)
+{
+    // The processor halves each resynthesized frame; with keepEnergy (and more than one frame
+    // per buffer) the frame reaches the synthesis window at its analysis level again.
+    const struct
+    {
+        bool keepEnergy;
+        int overlap;
+        double wantRatio; // level before the synthesis window / level of the windowed frame
+    } cases[] = {{false, 4, 0.5}, {true, 4, 1.0}, {true, 1, 0.5}};
+    for (const auto& c : cases)
+    {
+        const int n = 128;
+        Log log;
+        Recorder obj(0, log, n);
+        obj.resynthGain = 0.5;
+        FftProcessObj16 engine({&obj}, 1, 0, n, c.overlap, 1, 44100.0);
+        engine.SetAnalysisWindow(-1, kWindowHann);
+        engine.SetSynthesisWindow(-1, kWindowHann);
+        engine.SetSkipInverse(-1, false);
+        engine.SetKeepEnergy(-1, c.keepEnergy);
+        RunStream(engine, {Noise(3 * n, 101u)}, 64);
+
+        std::vector<Signal> windowed, preWindow;
+        for (const Event& e : log)
+        {
+            if (e.hook == "windowed")
+                windowed.push_back(e.data);
+            if (e.hook == "preWindow")
+                preWindow.push_back(e.data);
+        }
+        ASSERT_EQ(windowed.size(), preWindow.size());
+        ASSERT_FALSE(windowed.empty());
+        for (size_t f = 0; f < windowed.size(); ++f)
+            EXPECT_NEAR(Level(preWindow[f]) / Level(windowed[f]), c.wantRatio, 1e-12)
+                << "keepEnergy " << c.keepEnergy << ", overlap " << c.overlap << ", frame " << f;
+    }
+}
+
+TEST(StftHooks, NoTransformSkipsTheSpectrumAndPassesTheWindowedFrame)
+{
+    RecordedEngine s;
+    s.engine.SetAnalysisWindow(-1, kWindowHann);
+    s.engine.SetSynthesisWindow(-1, kWindowHann);
+    s.engine.SetSkipInverse(-1, false);
+    s.engine.SetNoTransform(-1, true);
+    const Signal x = Noise(2 * RecordedEngine::kN, 111u);
+    RunStream(s.engine, {x, x}, 100);
+
+    Signal lastWindowed;
+    int resynths = 0;
+    for (const Event& e : s.log)
+    {
+        EXPECT_NE(e.hook, "spectrum");
+        if (e.hook == "windowed")
+            lastWindowed = e.data;
+        if (e.hook == "resynth")
+        {
+            EXPECT_EQ(e.data, lastWindowed);
+            ++resynths;
+        }
+    }
+    EXPECT_EQ(resynths, 2 * (RecordedEngine::kN / RecordedEngine::kHop + 1));
 }
 
 TEST(StftHooks, SideChainPartnersAreHandedToTheMainChannels)
