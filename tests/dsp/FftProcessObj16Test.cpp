@@ -144,6 +144,33 @@ TEST(FftProcessObj16, MissingChannelIsIdleAndDoesNotSilenceTheOthers)
     EXPECT_EQ(delivered, (total - n) / block); // every block after the latency
 }
 
+TEST(FftProcessObj16, ExtraInputAndSideChainBlocksAreIgnored)
+{
+    // More blocks than the engine has channels: the surplus has nowhere to go and must not be
+    // written past the engine's channels.
+    const int n = 512, block = 128, total = 4 * n;
+    const Signal x = Noise(total, 45u), other = Noise(total, 46u);
+    FftProcessObj16 single({}, 1, 0, n, 4, 1, 44100.0);
+    UsePluginWindows(single, true);
+    const Signal reference = RunStream(single, {x}, block)[0];
+
+    FftProcessObj16 engine({}, 1, 0, n, 4, 1, 44100.0);
+    UsePluginWindows(engine, true);
+    ChannelList in(3), scIn(2), out(1);
+    Signal y;
+    for (int start = 0; start < total; start += block)
+    {
+        in[0] = MakeBuf(Signal(x.begin() + start, x.begin() + start + block));
+        in[1] = MakeBuf(Signal(other.begin() + start, other.begin() + start + block));
+        in[2] = in[1];
+        scIn[0] = in[1];
+        scIn[1] = in[1];
+        engine.ProcessBlock(in, &scIn, &out);
+        y.insert(y.end(), out[0].Get(), out[0].Get() + block);
+    }
+    EXPECT_EQ(y, reference);
+}
+
 TEST(FftProcessObj16, ResetRestartsTheLatencyAndForgetsThePast)
 {
     const int n = 1024, total = 5 * n;
