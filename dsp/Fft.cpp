@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 using fft_detail::kMaxLog2;
@@ -44,8 +45,9 @@ bool ProcessorRunsWideKernels()
 
 const FftTables* BuildTables()
 {
-    // Never freed: transforms may run until the process ends.
-    auto* t = new FftTables;
+    // Never freed once built: transforms may run until the process ends. While it is being
+    // filled it is held by a unique_ptr, so a failed allocation leaks nothing.
+    std::unique_ptr<FftTables> t(new FftTables);
     for (int lg = 4; lg <= kMaxLog2; ++lg)
     {
         const int n = 1 << lg;
@@ -75,7 +77,7 @@ const FftTables* BuildTables()
             run[n - Scramble(i, n)] = i;
     }
     t->wide = ProcessorRunsWideKernels();
-    return t;
+    return t.release();
 }
 
 } // namespace
