@@ -175,8 +175,8 @@ ComponentResult IAudioPluginAU::Dispatch(ComponentParameters* params)
         OSStatus r = GetProperty(AuCallArg<AudioUnitPropertyID>(params, 0, 5),
                                  AuCallArg<AudioUnitScope>(params, 1, 5),
                                  AuCallArg<AudioUnitElement>(params, 2, 5), &size, nullptr, data);
-        // A refused read leaves the caller's size as it was.
-        if (ioSize && (!data || r == noErr))
+        // A buffer too small for the property keeps the caller's size as it was.
+        if (ioSize && r != kAudioUnitErr_InvalidPropertyValue)
             *ioSize = size;
         return r;
     }

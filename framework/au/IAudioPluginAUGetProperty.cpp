@@ -386,8 +386,10 @@ OSStatus IAudioPluginAU::GetProperty(AudioUnitPropertyID id, AudioUnitScope scop
         auto* q = reply.Record<AudioUnitParameterNameInfo>();
         if (q->inID < 1)
             return kAudioUnitErr_PropertyNotInUse;
-        const FwString* group = paramGroups.Get(static_cast<int>(q->inID) - 1);
-        if (q->inID > static_cast<AudioUnitParameterID>(paramGroups.GetSize()) || !group)
+        if (q->inID > static_cast<AudioUnitParameterID>(paramGroups.GetSize()))
+            return invalid;
+        const FwString* group = paramGroups.Get(static_cast<int>(q->inID - 1));
+        if (!group)
             return invalid;
         q->outName = NewString(group->Get());
         return noErr;

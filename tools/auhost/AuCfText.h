@@ -23,3 +23,17 @@ inline CFStringRef AuCfString(const std::string& text)
 {
     return CFStringCreateWithCString(kCFAllocatorDefault, text.c_str(), kCFStringEncodingUTF8);
 }
+
+/// A copy of dict in which key holds value, or lacks key when value is null; the caller
+/// releases it.
+inline CFDictionaryRef AuCfDictionaryWith(CFDictionaryRef dict, const char* key, CFTypeRef value)
+{
+    CFMutableDictionaryRef copy = CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, dict);
+    CFStringRef k = AuCfString(key);
+    if (value)
+        CFDictionarySetValue(copy, k, value);
+    else
+        CFDictionaryRemoveValue(copy, k);
+    CFRelease(k);
+    return copy;
+}

@@ -7,18 +7,6 @@
 namespace
 {
 
-/// A copy of dict with key replaced by value (or removed when value is null).
-CFDictionaryRef WithValue(CFDictionaryRef dict, const char* key, CFTypeRef value)
-{
-    CFMutableDictionaryRef copy = CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, dict);
-    CFStringRef k = AuCfString(key);
-    if (value)
-        CFDictionarySetValue(copy, k, value);
-    else
-        CFDictionaryRemoveValue(copy, k);
-    CFRelease(k);
-    return copy;
-}
 
 std::vector<float> AllValues(AuInstance& unit)
 {
@@ -80,7 +68,7 @@ void Validator::CheckClassInfo()
     };
     for (const BadDict& b : bad)
     {
-        CFDictionaryRef dict = WithValue(good, b.key, b.value);
+        CFDictionaryRef dict = AuCfDictionaryWith(good, b.key, b.value);
         std::vector<uint8_t> stateBefore = unit.GetStateChunk();
         r = unit.TrySetClassInfoDictionary(dict);
         CFRelease(dict);

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Validates the ZT Subra component bundle of the Release build with subra-auval, checks that the
+# module exports only its two entry points, and runs the bounded random-call test of the Audio
+# Unit binding under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+release=${BUILD_DIR:-build}
+asan=${ASAN_BUILD_DIR:-build-asan}
+
+cmake -S . -B "$release" >/dev/null
+cmake --build "$release" --target subra-auval subra_au_component -j"$(nproc)"
+bundle="$release/framework/au/ZT Subra.component"
+
+echo "-- exported symbols of $bundle"
+exports=$(nm -D --defined-only "$bundle/Contents/MacOS/ZT Subra" | awk '{print $3}' | sort | tr '\n' ' ')
+echo "$exports"
+if [ "$exports" != "Subra_Entry Subra_ViewEntry " ]; then
+  echo "auval: the component must export exactly Subra_Entry and Subra_ViewEntry" >&2
+  exit 1
+fi
+
+echo "-- subra-auval $bundle"
+"$release/tools/auvalidate/subra-auval" "$bundle"
+
+echo "-- random calls under the sanitizers"
+cmake -S . -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUBRA_SANITIZE=ON >/dev/null
+cmake --build "$asan" --target subra_au_random_calls subra_au_component -j"$(nproc)"
+"$asan/tests/au/subra_au_random_calls"

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "IAudioPluginBinding.h"
+
+#include <vector>
+
+/// A small plugin on the Audio Unit binding: four parameters of every kind, two groups, two
+/// presets, and a block path that delays the input by its latency and applies a gain. It records
+/// what the binding calls, so that tests can see it.
+class AuTestPlugin : public IAudioPluginBinding
+{
+public:
+    enum EParams
+    {
+        kGain = 0, // Double, -24 .. 12 dB, group "Level"
+        kMode,     // Int, 0 .. 3
+        kSwitch,   // Bool, "off"/"on", group "Level"
+        kShape,    // Enum of three texts, group "Tone"
+        kNumParams
+    };
+    static constexpr int kLatency = 32;
+
+    explicit AuTestPlugin(IPluginInstanceInfo instanceInfo);
+
+    void HandleReset() override;
+    void HandleParamChange(int index) override;
+    void ActivationChanged(bool active) override;
+    void ProcessBlock(double** inputs, double** outputs, int frameCount) override;
+    void OnEditorResize(int, int) override {}
+
+    std::vector<int> paramChanges;
+    std::vector<bool> activations;
+    int resets = 0;
+    int blocks = 0;
+    TimeInfo lastTime;
+
+private:
+    std::vector<double> delayLine[2];
+    int writePos = 0;
+};
