@@ -119,13 +119,16 @@ void Validator::CheckRendering()
         for (UInt32 c = 0; c < channels; ++c)
         {
             size_t peak = 0;
+            bool reported = false;
             for (size_t i = 0; i < total; ++i)
             {
                 if (!IsClean(out[c][i]))
                 {
-                    problems += " channel " + std::to_string(c) + " sample " + std::to_string(i) +
-                                " is " + std::to_string(out[c][i]) + ";";
-                    break;
+                    if (!reported)
+                        problems += " channel " + std::to_string(c) + " sample " +
+                                    std::to_string(i) + " is " + std::to_string(out[c][i]) + ";";
+                    reported = true;
+                    continue;
                 }
                 if (std::fabs(out[c][i]) > std::fabs(out[c][peak]))
                     peak = i;
