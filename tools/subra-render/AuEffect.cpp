@@ -21,8 +21,8 @@ public:
                                " at " + std::to_string(sampleRate) + " Hz";
     try
     {
-      mUnit.SetMaxFramesPerSlice(static_cast<UInt32>(maxBlock));
       mUnit.SetFormat(sampleRate, static_cast<UInt32>(channels), static_cast<UInt32>(channels));
+      mUnit.SetMaxFramesPerSlice(static_cast<UInt32>(maxBlock));
     }
     catch (const AuHostError& e)
     {
