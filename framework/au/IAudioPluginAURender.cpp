@@ -138,12 +138,12 @@ OSStatus IAudioPluginAU::Render(AudioUnitRenderActionFlags* /*ioActionFlags*/,
 
     const int busChannels = out.nHostChannels < 0 ? out.nPlugChannels : out.nHostChannels;
     const int used = std::min({busChannels, static_cast<int>(nBuffers), out.nPlugChannels});
-    if (!out.connected || static_cast<int>(nBuffers) != out.nHostChannels)
-    {
-        SetOutputsConnected(out.plugChannelStartIdx, out.nPlugChannels, false);
-        SetOutputsConnected(out.plugChannelStartIdx, used, true);
-        out.connected = true;
-    }
+    // The bus's channels are connected afresh on every render, not only when the buffer count
+    // differs from the format: a format changed since the last render must not leave a channel
+    // connected to a buffer of that render, which the host may have freed since.
+    SetOutputsConnected(out.plugChannelStartIdx, out.nPlugChannels, false);
+    SetOutputsConnected(out.plugChannelStartIdx, used, true);
+    out.connected = true;
     float* dests[IAudioPlugin::kMaxChannels] = {};
     for (UInt32 j = 0; j < nBuffers; ++j)
     {

@@ -413,8 +413,10 @@ private:
 
     OSStatus Misc()
     {
-        switch (Pick(4))
+        switch (Pick(5))
         {
+        case 4:
+            return RawSelector();
         case 0:
             ComponentFunctionImplemented(mUnit, static_cast<SInt16>(mRng()));
             return noErr;
@@ -431,6 +433,25 @@ private:
                                         Pick(2) ? &params : nullptr);
         }
         }
+    }
+
+    /// Any selector but open and close (which only the registry sends), with 0 to 7 zeroed
+    /// argument slots: null pointers, zero values, and blocks too short for the selector.
+    OSStatus RawSelector()
+    {
+        SInt16 what;
+        do
+            what = static_cast<SInt16>(static_cast<int>(Pick(300)) - 10);
+        while (what == kComponentOpenSelect || what == kComponentCloseSelect);
+        const UInt32 slots = Pick(8);
+        std::vector<long> block(2 + slots + 1, 0);
+        auto* cp = reinterpret_cast<ComponentParameters*>(block.data());
+        cp->what = what;
+        cp->paramSize = static_cast<UInt8>(slots * sizeof(long));
+        cp->params[slots] = reinterpret_cast<long>(mUnit);
+        OSStatus r = CallComponentDispatch(cp);
+        // Version and CanDo answer with values, not statuses.
+        return what == kComponentVersionSelect || what == kComponentCanDoSelect ? noErr : r;
     }
 
     AudioUnit mUnit;

@@ -165,3 +165,21 @@ TEST_F(AuRenderTest, UnitsFeedEachOtherButNotThemselvesInACycle)
     unit->ConnectInput(second.Unit());
     EXPECT_EQ(second.TryRender(outs, 2, 256, 256.0), kAudioUnitErr_CannotDoInCurrentContext);
 }
+
+TEST_F(AuRenderTest, OutputFormatChangeDisconnectsChannelsOfEarlierRenders)
+{
+    Ready(2, 256);
+    {
+        std::vector<float> l(256), r(256);
+        float* outs[2] = {l.data(), r.data()};
+        ASSERT_EQ(unit->TryRender(outs, 2, 256, 0.0), noErr);
+        EXPECT_TRUE(Plugin().OutputConnected(1));
+    } // the host frees the buffers of that render
+    unit->Uninitialize();
+    unit->SetStreamFormat(kAudioUnitScope_Output, 0, 44100.0, 1);
+    std::vector<float> mono(256);
+    float* outs[1] = {mono.data()};
+    ASSERT_EQ(unit->TryRender(outs, 1, 256, 256.0), noErr);
+    EXPECT_TRUE(Plugin().OutputConnected(0));
+    EXPECT_FALSE(Plugin().OutputConnected(1));
+}
