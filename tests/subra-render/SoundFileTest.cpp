@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -78,6 +79,10 @@ TEST_P(SoundFileRoundTrip, ReadsBackWhatWasWritten)
     EXPECT_EQ(w.GetClippedCount(), 0);
   }
   EXPECT_EQ(dir.List(), std::vector<std::string>{c.name}) << "temporary file left behind";
+  // Nothing that changes from run to run, like the time stamp of a peak chunk.
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.find("PEAK"), std::string::npos);
 
   SoundFileReader r(path);
   EXPECT_EQ(r.GetChannels(), c.channels);

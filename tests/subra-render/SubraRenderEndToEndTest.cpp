@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -71,6 +72,19 @@ void WriteMusic(const std::string& path, int channels, int rate, double seconds,
 }
 
 std::string FileBytes(const std::string& path) { return ReadText(path); }
+
+/// Empty when the files are byte for byte the same, else where they first differ.
+std::string FileDifference(const std::string& a, const std::string& b)
+{
+  const std::string x = FileBytes(a), y = FileBytes(b);
+  if (x == y)
+    return "";
+  size_t i = 0;
+  while (i < x.size() && i < y.size() && x[i] == y[i])
+    ++i;
+  return "sizes " + std::to_string(x.size()) + " and " + std::to_string(y.size()) +
+         ", first difference at byte " + std::to_string(i);
+}
 
 class SubraRenderProgram : public testing::Test
 {
@@ -188,7 +202,7 @@ TEST_F(SubraRenderProgram, SavedStateReloadedGivesTheSameRender)
   ASSERT_EQ(r.status, 0) << r.err;
   r = Run({"--state", F("s.state"), "-q", F("in.wav"), F("b.wav")});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(FileBytes(F("a.wav")), FileBytes(F("b.wav")));
+  EXPECT_EQ(FileDifference(F("a.wav"), F("b.wav")), "");
 
   // The state holds the eight values, in parameter order, as little-endian doubles.
   const std::string state = FileBytes(F("s.state"));
@@ -207,7 +221,7 @@ TEST_F(SubraRenderProgram, SavedStateReloadedGivesTheSameRender)
   // --set after --state wins, and what it changes is audible.
   r = Run({"--state", F("s.state"), "--set", "SubMix=0", "-q", F("in.wav"), F("c.wav")});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(FileBytes(F("a.wav")), FileBytes(F("c.wav")));
+  EXPECT_NE(FileDifference(F("a.wav"), F("c.wav")), "");
 }
 
 TEST_F(SubraRenderProgram, SameOptionsGiveBitIdenticalFiles)
@@ -222,7 +236,7 @@ TEST_F(SubraRenderProgram, SameOptionsGiveBitIdenticalFiles)
     const ProgramResult r = Run(args);
     ASSERT_EQ(r.status, 0) << r.err;
   }
-  EXPECT_EQ(FileBytes(F("a.wav")), FileBytes(F("b.wav")));
+  EXPECT_EQ(FileDifference(F("a.wav"), F("b.wav")), "");
   // The effect did something, so the comparison compares processed audio.
   const Sound in = ReadSound(F("in.wav")), out = ReadSound(F("a.wav"));
   double diff = 0.0;
@@ -464,6 +478,42 @@ TEST_F(SubraRenderProgram, ProgressBarOnlyOnATerminal)
   r = RunOnTerminal({F("short.wav"), F("out.wav")}, dir.Path(), shown);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(shown, "");
+}
+
+TEST_F(SubraRenderProgram, InterruptedRenderLeavesNoOutput)
+{
+  // Five minutes take several seconds to render, far longer than it takes to interrupt.
+  WriteMusic(F("long.wav"), 1, 8000, 300.0);
+  const std::string program = kProgram, in = F("long.wav"), out = F("out.wav");
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-q"),
+                  const_cast<char*>(in.c_str()), const_cast<char*>(out.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string errPath = F("err.txt");
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+
+  // Rendering has begun once the hidden temporary output exists.
+  bool started = false;
+  for (int i = 0; i < 2000 && !started; ++i)
+  {
+    for (const std::string& name : dir.List())
+      started = started || name.rfind(".out.wav.", 0) == 0;
+    if (!started)
+      ::usleep(5000);
+  }
+  EXPECT_TRUE(started);
+  ::kill(pid, SIGINT);
+  int wstatus = 0;
+  ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
+  ASSERT_TRUE(WIFEXITED(wstatus));
+  EXPECT_EQ(WEXITSTATUS(wstatus), 1);
+  EXPECT_EQ(ReadText(errPath), "subra-render: interrupted; no output written\n");
+  std::vector<std::string> names = dir.List();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"err.txt", "long.wav"}));
 }
 
 } // namespace

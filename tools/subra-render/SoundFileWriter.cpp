@@ -82,6 +82,9 @@ SoundFileWriter::SoundFileWriter(const std::string& path, int format, int channe
   }
   // Out-of-range samples must saturate, never wrap around, in integer formats.
   sf_command(mFile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  // The peak chunk of float files carries the time of writing, which would make two
+  // renders of the same input differ.
+  sf_command(mFile, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
 }
 
 SoundFileWriter::~SoundFileWriter() { Discard(); }
