@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Validates the ZT Subra component bundle of the Release build with subra-auval, checks that the
 # module exports only its two entry points, and runs the bounded random-call test of the Audio
-# Unit binding under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Unit binding under AddressSanitizer and UndefinedBehaviorSanitizer, and host calls from several
+# threads under the address and thread sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -25,5 +26,13 @@ echo "-- subra-auval $bundle"
 
 echo "-- random calls under the sanitizers"
 cmake -S . -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUBRA_SANITIZE=ON >/dev/null
-cmake --build "$asan" --target subra_au_random_calls subra_au_component -j"$(nproc)"
+cmake --build "$asan" --target subra_au_random_calls subra_au_threads subra_au_component -j"$(nproc)"
 "$asan/tests/au/subra_au_random_calls"
+"$asan/tests/au/subra_au_threads"
+
+echo "-- host calls from several threads under ThreadSanitizer"
+tsan=${TSAN_BUILD_DIR:-build-tsan}
+cmake -S . -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUBRA_TSAN=ON \
+  -DSUBRA_BUILD_BENCH=OFF >/dev/null
+cmake --build "$tsan" --target subra_au_threads subra_au_component -j"$(nproc)"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$tsan/tests/au/subra_au_threads"
