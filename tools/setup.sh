@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
-# First command of the README: install the dependencies and build everything (Release, in build/).
+# First command of the README: install the dependencies, build everything (Release, in build/)
+# and render the built-in demo through the plugin, processed and dry, into out/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$(nproc)"
+
+mkdir -p out
+render=build/tools/subra-render/subra-render
+echo "== ZT Subra on the demo bass line (default settings): out/demo-subra.wav"
+"$render" --demo --compensate out/demo-subra.wav
+echo "== the same with both mixes at 0, for comparison: out/demo-dry.wav"
+"$render" --demo --compensate --set PhantomMix=0 --set SubMix=0 out/demo-dry.wav
