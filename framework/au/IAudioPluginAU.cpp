@@ -182,10 +182,18 @@ void IAudioPluginAU::SetBlockSize(int frames)
     FwMutexLock lock(mutex);
     if (frames < 0)
         frames = 0;
-    if (inScratch.Resize(frames * NInChannels()))
-        inScratch.Zero();
-    if (outScratch.Resize(frames * NOutChannels()))
-        outScratch.Zero();
+    const int oldIn = inScratch.GetSize();
+    const int oldOut = outScratch.GetSize();
+    if (!inScratch.Resize(frames * NInChannels()) || !outScratch.Resize(frames * NOutChannels()))
+    {
+        // Without the memory the unit keeps its block size: renders are checked against it,
+        // so the scratch must always hold a block of that size.
+        inScratch.Resize(oldIn);
+        outScratch.Resize(oldOut);
+        return;
+    }
+    inScratch.Zero();
+    outScratch.Zero();
     IAudioPlugin::SetBlockSize(frames);
 }
 

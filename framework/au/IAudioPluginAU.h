@@ -128,7 +128,8 @@ public:
     /// Tells the latency listeners, then stores it. Any thread, called with the mutex held.
     void SetLatency(int samples) override;
     bool SendMidi(const IMidiMsg& message) override;
-    /// Sizes the pull and output scratch for blocks of frames, then the base's buffers.
+    /// Sizes the pull and output scratch for blocks of frames, then the base's buffers; without
+    /// the memory for them the block size stays as it was.
     /// Main thread only, called with the plugin mutex held.
     void SetBlockSize(int frames) override;
 

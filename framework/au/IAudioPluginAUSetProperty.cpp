@@ -72,6 +72,8 @@ OSStatus IAudioPluginAU::SetProperty(AudioUnitPropertyID id, AudioUnitScope scop
         if (*frames == 0 || *frames > kMaxFramesPerSliceLimit)
             return badValue;
         SetBlockSize(static_cast<int>(*frames));
+        if (blockSize != static_cast<int32_t>(*frames))
+            return memFullErr;
         HandleReset();
         return noErr;
     }
