@@ -63,23 +63,23 @@ std::string FormatArguments(const std::string& format, va_list args)
         }
         // One conversion: flags, width, precision, length, then the conversion letter.
         size_t j = i + 1;
-        std::string spec = "%";
+        std::string directive = "%";
         while (j < format.size() && std::strchr("-+ #0'", format[j]))
-            spec += format[j++];
+            directive += format[j++];
         auto takeNumber = [&]() {
             if (j < format.size() && format[j] == '*')
             {
-                spec += std::to_string(va_arg(args, int));
+                directive += std::to_string(va_arg(args, int));
                 ++j;
                 return;
             }
             while (j < format.size() && format[j] >= '0' && format[j] <= '9')
-                spec += format[j++];
+                directive += format[j++];
         };
         takeNumber();
         if (j < format.size() && format[j] == '.')
         {
-            spec += format[j++];
+            directive += format[j++];
             takeNumber();
         }
         std::string length;
@@ -91,7 +91,7 @@ std::string FormatArguments(const std::string& format, va_list args)
         i = j;
         char buf[512];
         buf[0] = 0;
-        std::string full = spec + length + conv;
+        std::string full = directive + length + conv;
         switch (conv)
         {
         case '%':
@@ -111,10 +111,10 @@ std::string FormatArguments(const std::string& format, va_list args)
             else if (length == "ll")
                 std::snprintf(buf, sizeof buf, full.c_str(), va_arg(args, long long));
             else
-                std::snprintf(buf, sizeof buf, (spec + conv).c_str(), va_arg(args, int));
+                std::snprintf(buf, sizeof buf, (directive + conv).c_str(), va_arg(args, int));
             break;
         case 'c':
-            std::snprintf(buf, sizeof buf, (spec + conv).c_str(), va_arg(args, int));
+            std::snprintf(buf, sizeof buf, (directive + conv).c_str(), va_arg(args, int));
             break;
         case 'f':
         case 'F':
@@ -127,12 +127,12 @@ std::string FormatArguments(const std::string& format, va_list args)
             if (length == "L")
                 std::snprintf(buf, sizeof buf, full.c_str(), va_arg(args, long double));
             else
-                std::snprintf(buf, sizeof buf, (spec + conv).c_str(), va_arg(args, double));
+                std::snprintf(buf, sizeof buf, (directive + conv).c_str(), va_arg(args, double));
             break;
         case 's':
         {
             const char* s = va_arg(args, const char*);
-            std::snprintf(buf, sizeof buf, (spec + conv).c_str(), s ? s : "(null)");
+            std::snprintf(buf, sizeof buf, (directive + conv).c_str(), s ? s : "(null)");
             break;
         }
         case 'p':
