@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 namespace
@@ -114,6 +115,11 @@ bool IsShoulder(const double* s, const PartialTracker4::Partial& a, const Partia
 PartialTracker4::PartialTracker4(int bufferSize, double sampleRate, int overlap)
     : mBufferSize(bufferSize), mSampleRate(sampleRate), mOverlap(overlap)
 {
+    // Room for every peak the search region below 600 Hz can hold at the usual rates, so that
+    // the per-frame lists do not grow while audio runs.
+    for (std::vector<Partial>* list : {&mHistory[0], &mHistory[1], &mCurrentPartials, &mDetections,
+                                       &mMerged, &mPrevByAmp, &mCurByAmp, &mNext})
+        list->reserve(kExpectedPeaks);
 }
 
 void PartialTracker4::Reset(int bufferSize, double sampleRate)

@@ -114,6 +114,10 @@ private:
     double mMaxFrequency = -1.0;
 
     // The newest frame first; at most two frames are needed to link tracks.
+    /// Capacity reserved for each per-frame list: a 600 Hz search region holds at most about
+    /// 150 peaks at rates up to 96 kHz.
+    static constexpr size_t kExpectedPeaks = 160;
+
     std::array<std::vector<Partial>, 2> mHistory;
     int mHistoryCount = 0;
     std::vector<Partial> mCurrentPartials;

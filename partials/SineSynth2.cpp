@@ -36,6 +36,10 @@ SineSynth2::SineSynth2(int bufferSize, int overlap, double sampleRate)
     : mBufferSize(bufferSize), mSampleRate(sampleRate), mOverlap(overlap)
 {
     Table();
+    // The engine asks for at most ten harmonics or one sub-octave; room for a few more keeps
+    // the oscillator lists from growing while audio runs.
+    mCurrent.reserve(kExpectedOscillators);
+    mPrevious.reserve(kExpectedOscillators);
 }
 
 void SineSynth2::Reset(int bufferSize, int overlap, double sampleRate)

@@ -62,6 +62,8 @@ private:
     int mBufferSize;
     double mSampleRate;
     int mOverlap;
+    static constexpr size_t kExpectedOscillators = 16;
+
     std::vector<Partial> mCurrent;
     std::vector<Partial> mPrevious;
 };

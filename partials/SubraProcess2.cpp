@@ -32,6 +32,8 @@ SubraProcess2::SubraProcess2(int bufferSize_, double overlap_, double oversampli
       dryLowPass(std::make_unique<IIRFilterLow12dB>()), subLowPass(std::make_unique<IIRFilterLow12dB>())
 {
     tracker->SetMaxFrequency(kTrackerMaxHz);
+    tracked.reserve(kExpectedTracked);
+    synthList.reserve(kExpectedTracked);
     dryLowPass->Init(kDryCutoffHz, sampleRate);
     subLowPass->Init(kSubCutoffHz, sampleRate);
 }

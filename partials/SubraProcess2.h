@@ -95,6 +95,9 @@ private:
     FwTypedBuf<double> halfSpectrum;
     FwTypedBuf<double> magnitudes;
     FwTypedBuf<double> phases;
+    /// Capacity reserved for the per-frame lists, so they do not grow while audio runs.
+    static constexpr size_t kExpectedTracked = 160;
+
     std::vector<Partial> tracked;
     std::vector<Partial> synthList;
     FwTypedBuf<double> phantomBuf;

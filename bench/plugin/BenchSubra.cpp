@@ -18,6 +18,8 @@ namespace
 {
 constexpr double kRate = 44100.0;
 constexpr int kBlock = 512;
+/// Blocks rendered before counting: the buffer length at 44.1 kHz plus a few hops.
+constexpr int kWarmUpBlocks = 8;
 
 /// A bass-rich stereo signal: a moving bass note with harmonics and some high content.
 std::vector<std::vector<double>> BassSignal(size_t n)
@@ -60,7 +62,8 @@ void RenderBlocks(benchmark::State& state, bool fullMix)
     std::vector<double> outL(kBlock), outR(kBlock);
     double* outs[2] = {outL.data(), outR.data()};
 
-    // The first block sizes every buffer; what follows must reuse them.
+    // The first blocks size every buffer (the first hops run once a whole buffer length has
+    // arrived, in the fourth block); what follows must reuse them.
     size_t pos = 0;
     auto renderOne = [&] {
         double* ins[2] = {in[0].data() + pos, in[1].data() + pos};
@@ -69,7 +72,8 @@ void RenderBlocks(benchmark::State& state, bool fullMix)
         if (pos + kBlock > length)
             pos = 0;
     };
-    renderOne();
+    for (int i = 0; i < kWarmUpBlocks; ++i)
+        renderOne();
 
     AllocationCounter::Start();
     long blocks = 0;
