@@ -55,8 +55,8 @@ public:
     /// identifier sequence are kept. Audio thread (through the owner's reset).
     void Reset(int bufferSize, double sampleRate);
 
-    /// Prominence demanded of a peak, as a level between -120 (everything) and 0. Any thread,
-    /// takes the plugin mutex (the caller's).
+    /// Prominence demanded of a peak, as a level between -120 (everything) and 0. Called with
+    /// the plugin mutex held (the owner's parameter handler holds it); takes no lock itself.
     void SetThresholdDb(double db) { mThresholdDb = db; }
     double GetThresholdDb() const { return mThresholdDb; }
 

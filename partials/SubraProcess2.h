@@ -35,7 +35,8 @@ public:
     SubraProcess2(int bufferSize, double overlap, double oversampling, double sampleRate);
     ~SubraProcess2() override;
 
-    /// Any thread, takes the plugin mutex (the parameter handler's): each only stores its value.
+    /// Called with the plugin mutex held (the plugin's parameter handler holds it); each only
+    /// stores its value and takes no lock itself.
     void SetThresholdDb(double db) { tracker->SetThresholdDb(db); }
     void SetPhantomFreq(double hz) { phantomFreq = hz; }
     void SetPhantomMix(double fraction) { phantomMix = fraction; }

@@ -44,7 +44,7 @@ public:
     /// The block path. Audio thread, called with the plugin mutex held; allocates only when a
     /// block is longer than any before it.
     void ProcessBlock(double** inputs, double** outputs, int frameCount) override;
-    /// The plugin ignores editor size changes.
+    /// The plugin ignores editor size changes. Main thread only.
     void OnEditorResize(int width, int height) override;
 
     // Read-only views for tests and tools.
