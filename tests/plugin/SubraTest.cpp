@@ -236,6 +236,16 @@ TEST(Subra, MonoOutOnlyMarksTheNextBlock)
     host.Render({SubraHarness::Signal(64, 0.1), SubraHarness::Signal(64, 0.1)}, 64);
     EXPECT_EQ(host.plugin->ReportedLatencies().size(), before + 1);
     // Any value that does not truncate to exactly 1 is off.
-    host.Set(Subra::kMonoOut, 0.0);
-    EXPECT_FALSE(host.plugin->IsMonoOut());
+    const struct
+    {
+        double value;
+        bool on;
+    } values[] = {{0.99, false}, {1.0, true}, {0.0, false}};
+    for (const auto& v : values)
+    {
+        host.Set(Subra::kMonoOut, v.value);
+        EXPECT_EQ(host.plugin->IsMonoOut(), v.on) << v.value;
+        host.Set(Subra::kAdaptivePhant, v.value);
+        EXPECT_EQ(host.plugin->IsAdaptivePhantom(), v.on) << v.value;
+    }
 }
