@@ -124,8 +124,10 @@ void IAudioPluginAU::AssessInputConnections()
             continue;
         }
         bus.connected = true;
+        // Without a format from the host the bus takes the plugin's count, within the same
+        // limit as a format: the inputs are pulled through a buffer list of that many channels.
         if (bus.nHostChannels < 0)
-            bus.nHostChannels = bus.nPlugChannels;
+            bus.nHostChannels = std::min<int32_t>(bus.nPlugChannels, kMaxPullChannels);
         SetInputsConnected(bus.plugChannelStartIdx, std::min(bus.nHostChannels, bus.nPlugChannels),
                            true);
     }

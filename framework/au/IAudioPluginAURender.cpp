@@ -165,8 +165,8 @@ OSStatus IAudioPluginAU::Render(AudioUnitRenderActionFlags* /*ioActionFlags*/,
         ++lastLeading;
     if (static_cast<int>(outputBus) == lastLeading)
     {
-        for (int b = lastLeading + 1; b < NOutBuses(); ++b)
-            SetOutputsConnected(2 * b, 2, false);
+        for (size_t b = static_cast<size_t>(lastLeading + 1); b < outBuses.size(); ++b)
+            SetOutputsConnected(outBuses[b].plugChannelStartIdx, outBuses[b].nPlugChannels, false);
         if (isBypassed)
             BypassToFloat(static_cast<int>(frames));
         else

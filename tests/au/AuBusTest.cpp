@@ -3,6 +3,7 @@
 // counts the unit accepts.
 #include "AuTestComponent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -105,6 +106,35 @@ TEST_F(AuUnitTest, InputFeedDecidesTheConnectionType)
     EXPECT_FALSE(Plugin().InputConnected(0));
     EXPECT_STREQ(IAudioPluginAU::ConnectionTypeName(IAudioPluginAU::kDirectFastProc),
                  "DirectFastProc");
+}
+
+TEST(AuBuses, AnInputFedWithoutAFormatIsPulledWithinTheChannelLimit)
+{
+    // More channels on one bus than a pull can carry, and no format from the host: the bus
+    // must take no more channels than a format could give it.
+    BusProbe p("128-128", false);
+    UInt32 pulledBuffers = 0;
+    AURenderCallbackStruct feed{
+        [](void* refCon, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32, UInt32 frames,
+           AudioBufferList* list) -> OSStatus {
+            *static_cast<UInt32*>(refCon) = list->mNumberBuffers;
+            for (UInt32 j = 0; j < list->mNumberBuffers; ++j)
+                std::fill_n(static_cast<float*>(AuBuffers(list)[j].mData), frames, 0.5f);
+            return noErr;
+        },
+        &pulledBuffers};
+    ASSERT_EQ(p.SetProperty(kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &feed,
+                            sizeof feed),
+              noErr);
+    EXPECT_EQ(p.GetInBus(0)->nHostChannels, IAudioPluginAU::kMaxPullChannels);
+
+    AudioBufferList out{1, {{1, 0, nullptr}}};
+    AudioTimeStamp ts{};
+    ts.mSampleTime = 0;
+    ts.mFlags = kAudioTimeStampSampleTimeValid;
+    AudioUnitRenderActionFlags flags = 0;
+    EXPECT_EQ(p.Render(&flags, &ts, 0, 64, &out), noErr);
+    EXPECT_EQ(pulledBuffers, static_cast<UInt32>(IAudioPluginAU::kMaxPullChannels));
 }
 
 TEST_F(AuUnitTest, ConnectionsThatCannotBeMadeAreRefused)
