@@ -520,8 +520,10 @@ void AuInstance::Render(float* const* outputs, UInt32 nChannels, UInt32 frames)
     // Kept across calls, so that a render of a known size does not allocate.
     std::vector<float*>& ptrs = mRenderPointers;
     ptrs.assign(outputs, outputs + nChannels);
-    AuCheck(TryRender(ptrs.data(), nChannels, frames, mSampleTime),
-            "rendering " + std::to_string(frames) + " frames");
+    // The message is built only on failure: a render that succeeds must not allocate.
+    const OSStatus status = TryRender(ptrs.data(), nChannels, frames, mSampleTime);
+    if (status != noErr)
+        throw AuHostError("rendering " + std::to_string(frames) + " frames", status);
     for (UInt32 i = 0; i < nChannels; ++i)
         if (ptrs[i] != outputs[i] && outputs[i])
             std::memcpy(outputs[i], ptrs[i], frames * sizeof(float));
