@@ -13,6 +13,7 @@
 #include "ISysEx.h"
 #include "TimeInfo.h"
 
+#include <cmath>
 #include <cstdint>
 
 /// Base of every plugin: owns the parameters, presets, identity, channel configuration and
@@ -166,6 +167,9 @@ public:
     void GetPluginVersionText(char* out, int outSize) const;
     /// Stores the sample rate; nothing else. Main thread only, called with the mutex held.
     void SetSampleRate(double hz) { sampleRate = hz; }
+    /// Whether the plugin can run at a sample rate; a binding refuses the others and keeps the
+    /// plugin at its previous rate. Any thread.
+    virtual bool SupportsSampleRate(double hz) const { return std::isfinite(hz) && hz > 0.0; }
     /// sampleRate * 60 / tempo, or 0 when the tempo is not positive.
     double GetSamplesPerBeat();
     /// Resizes the editor when the size differs, telling the plugin first. Main thread only.

@@ -199,6 +199,8 @@ void Subra::HandleParamChange(int index)
 
 void Subra::OnEditorResize(int /*width*/, int /*height*/) {}
 
+bool Subra::SupportsSampleRate(double hz) const { return SubraSupportsSampleRate(hz); }
+
 const SubraProcess2* Subra::GetProcessObj(int channel) const
 {
     return (channel == 0 || channel == 1) ? processObjs[channel] : nullptr;

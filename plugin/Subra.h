@@ -44,6 +44,8 @@ public:
     /// The block path. Audio thread, called with the plugin mutex held; allocates only when a
     /// block is longer than any before it.
     void ProcessBlock(double** inputs, double** outputs, int frameCount) override;
+    /// Rates whose buffer length the transform can take. Any thread.
+    bool SupportsSampleRate(double hz) const override;
     /// The plugin ignores editor size changes. Main thread only.
     void OnEditorResize(int width, int height) override;
 

@@ -10,10 +10,12 @@ namespace
 
 bool IsGlobal(AudioUnitScope scope) { return scope == kAudioUnitScope_Global; }
 
-/// A sample rate the plugin can run at: finite, positive, not above the binding's limit.
-bool UsableSampleRate(double hz)
+/// A sample rate the plugin can run at: finite, positive, not above the binding's limit, and
+/// one the plugin itself accepts.
+bool UsableSampleRate(const IAudioPlugin& plugin, double hz)
 {
-    return std::isfinite(hz) && hz > 0.0 && hz <= IAudioPluginAU::kMaxSampleRate;
+    return std::isfinite(hz) && hz > 0.0 && hz <= IAudioPluginAU::kMaxSampleRate &&
+           plugin.SupportsSampleRate(hz);
 }
 
 /// The caller's record when it holds at least a whole T, else null.
@@ -51,7 +53,7 @@ OSStatus IAudioPluginAU::SetProperty(AudioUnitPropertyID id, AudioUnitScope scop
         auto* hz = RecordOf<Float64>(data, size);
         if (!hz)
             return badValue;
-        if (!UsableSampleRate(*hz))
+        if (!UsableSampleRate(*this, *hz))
             return badValue;
         SetSampleRate(*hz);
         HandleReset();
@@ -211,7 +213,7 @@ OSStatus IAudioPluginAU::SetStreamFormat(AudioUnitScope scope, AudioUnitElement 
         scope == kAudioUnitScope_Input ? kAudioUnitScope_Input : kAudioUnitScope_Output;
     const int channels = static_cast<int>(format.mChannelsPerFrame);
     // A rate of 0 leaves the rate alone; anything else must be one the plugin can run at.
-    const bool rateOk = format.mSampleRate == 0.0 || UsableSampleRate(format.mSampleRate);
+    const bool rateOk = format.mSampleRate == 0.0 || UsableSampleRate(*this, format.mSampleRate);
     const bool accepted =
         channels > 0 && format.mChannelsPerFrame <= static_cast<UInt32>(kMaxPullChannels) &&
         rateOk && IsConnectionLegal(busScope, static_cast<int>(element), channels) &&

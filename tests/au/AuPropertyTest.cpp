@@ -282,7 +282,7 @@ TEST_F(AuUnitTest, DataSmallerThanThePropertyIsRefusedUntouched)
 TEST_F(AuUnitTest, UnusableSampleRatesAndFrameCountsAreRefused)
 {
     unit->SetSampleRate(48000.0);
-    for (double rate : {0.0, -1.0, std::nan(""), HUGE_VAL, 1e7})
+    for (double rate : {0.0, -1.0, std::nan(""), HUGE_VAL, 1e7, AuTestPlugin::kRefusedRate})
     {
         EXPECT_EQ(Set<Float64>(kAudioUnitProperty_SampleRate, kAudioUnitScope_Global, 0, rate),
                   kAudioUnitErr_InvalidPropertyValue)

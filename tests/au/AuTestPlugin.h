@@ -28,6 +28,12 @@ public:
     void ActivationChanged(bool active) override;
     void ProcessBlock(double** inputs, double** outputs, int frameCount) override;
     void OnEditorResize(int, int) override {}
+    /// A rate this plugin claims it cannot run at, so that tests see the binding ask it.
+    static constexpr double kRefusedRate = 12345.0;
+    bool SupportsSampleRate(double hz) const override
+    {
+        return hz != kRefusedRate && IAudioPluginBinding::SupportsSampleRate(hz);
+    }
 
     std::vector<int> paramChanges;
     std::vector<bool> activations;

@@ -131,11 +131,14 @@ TEST(Subra, RatesTheTransformCannotTakeAreNotSupported)
 {
     const double refused[] = {0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(),
                               std::numeric_limits<double>::infinity(), 1.2e6, 1e300};
+    Subra plugin(TestInstanceInfo{});
     for (double rate : refused)
     {
         SCOPED_TRACE(rate);
         EXPECT_FALSE(SubraSupportsSampleRate(rate));
+        EXPECT_FALSE(plugin.SupportsSampleRate(rate)); // what a binding asks
     }
+    EXPECT_TRUE(plugin.SupportsSampleRate(44100.0));
     EXPECT_TRUE(SubraSupportsSampleRate(705600.0)); // 16 x 2048 = 32768 points, the largest
 }
 
