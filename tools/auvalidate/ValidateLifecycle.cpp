@@ -31,6 +31,18 @@ struct PropertyRow
     Owned owned;
 };
 
+/// True when the first size bytes of data all still hold the fill the host put there: the unit
+/// reported success without writing its answer.
+bool Unfilled(const std::vector<uint8_t>& data, size_t size, uint8_t fill)
+{
+    for (size_t i = 0; i < size && i < data.size(); ++i)
+        if (data[i] != fill)
+            return false;
+    return size > 0;
+}
+
+/// Releases what a successful read handed over. Only called on answers the unit wrote: a
+/// pointer left as the host's fill pattern is no object and must never be released.
 void ReleaseOwned(Owned owned, const std::vector<uint8_t>& data)
 {
     if (owned == Owned::Object)
@@ -289,12 +301,17 @@ void Validator::CheckProperties()
         bool guardKept = true;
         for (size_t i = row.size; i < buffer.size(); ++i)
             guardKept = guardKept && buffer[i] == 0xAB;
-        if (get == noErr)
+        // Answers that hand over an object must be written; some write-mostly properties
+        // (connections, callbacks) may be read back as nothing.
+        const bool unfilled =
+            get == noErr && row.owned != Owned::Nothing && Unfilled(buffer, row.size, 0xAB);
+        if (get == noErr && !unfilled)
             ReleaseOwned(row.owned, buffer);
-        Check(infoOk && get == noErr && ioSize == row.size && guardKept, name,
+        Check(infoOk && get == noErr && ioSize == row.size && guardKept && !unfilled, name,
               "info " + StatusText(info) + " size " + std::to_string(size) + " writable " +
                   std::to_string(writable) + ", get " + StatusText(get) + " size " +
-                  std::to_string(ioSize) + (guardKept ? "" : ", wrote past the buffer"));
+                  std::to_string(ioSize) + (guardKept ? "" : ", wrote past the buffer") +
+                  (unfilled ? ", reported success but left the answer unfilled" : ""));
         if (row.size == 0)
             continue;
         // One byte short: refused, nothing written.
@@ -305,8 +322,8 @@ void Validator::CheckProperties()
         bool untouched = true;
         for (uint8_t b : small)
             untouched = untouched && b == 0xCD;
-        if (shortGet == noErr)
-            ReleaseOwned(row.owned, small);
+        // A unit that answers into a buffer too small for the answer has broken the contract;
+        // what it wrote there is not trusted enough to release (at worst it leaks).
         Check(shortGet == kAudioUnitErr_InvalidPropertyValue && untouched,
               name + " refuses a buffer one byte short",
               StatusText(shortGet) + (untouched ? "" : ", wrote into the buffer"));
