@@ -9,6 +9,7 @@ packages=(
   libfftw3-dev
   libsndfile1-dev
   libpng-dev zlib1g-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
   clang libclang-rt-14-dev
 )
 
