@@ -69,6 +69,7 @@ struct Cx
 {
     __m128d v;
 };
+// clang-format off
 inline Cx Load(const double* p, Cx) { return {_mm_loadu_pd(p)}; }
 inline void Store(double* p, Cx x) { _mm_storeu_pd(p, x.v); }
 inline Cx operator+(Cx x, Cx y) { return {_mm_add_pd(x.v, y.v)}; }
@@ -77,11 +78,13 @@ inline Cx operator*(Cx x, double k) { return {_mm_mul_pd(x.v, _mm_set1_pd(k))}; 
 inline Cx Swap(Cx x) { return {_mm_shuffle_pd(x.v, x.v, 1)}; }
 inline Cx NegRe(Cx x) { return {_mm_xor_pd(x.v, _mm_set_pd(0.0, -0.0))}; }
 inline Cx NegIm(Cx x) { return {_mm_xor_pd(x.v, _mm_set_pd(-0.0, 0.0))}; }
+// clang-format on
 #else
 struct Cx
 {
     double re, im;
 };
+// clang-format off
 inline Cx Load(const double* p, Cx) { return {p[0], p[1]}; }
 inline void Store(double* p, Cx x)
 {
@@ -94,6 +97,7 @@ inline Cx operator*(Cx x, double k) { return {x.re * k, x.im * k}; }
 inline Cx Swap(Cx x) { return {x.im, x.re}; }
 inline Cx NegRe(Cx x) { return {-x.re, x.im}; }
 inline Cx NegIm(Cx x) { return {x.re, -x.im}; }
+// clang-format on
 #endif
 
 // The lane type that goes with a twiddle type: one complex value per plain twiddle.
@@ -109,6 +113,7 @@ struct Cx2
 {
     __m256d v;
 };
+// clang-format off
 inline Cx2 Load(const double* p, Cx2) { return {_mm256_loadu_pd(p)}; }
 inline void Store(double* p, Cx2 x) { _mm256_storeu_pd(p, x.v); }
 inline Cx2 operator+(Cx2 x, Cx2 y) { return {_mm256_add_pd(x.v, y.v)}; }
@@ -117,6 +122,7 @@ inline Cx2 operator*(Cx2 x, Cx2 k) { return {_mm256_mul_pd(x.v, k.v)}; }
 inline Cx2 Swap(Cx2 x) { return {_mm256_permute_pd(x.v, 0x5)}; }
 inline Cx2 NegRe(Cx2 x) { return {_mm256_xor_pd(x.v, _mm256_set_pd(0.0, -0.0, 0.0, -0.0))}; }
 inline Cx2 NegIm(Cx2 x) { return {_mm256_xor_pd(x.v, _mm256_set_pd(-0.0, 0.0, -0.0, 0.0))}; }
+// clang-format on
 
 template <> struct LaneOf<Cx2>
 {
@@ -150,8 +156,10 @@ template <class V, class W> SUBRA_FFT_ALWAYS_INLINE V MulConjW(V x, W c, W s)
     return x * c + NegIm(Swap(x) * s);
 }
 // x (1 + i) and x (1 - i), before the common factor sqrt(1/2).
+// clang-format off
 inline Cx MulOnePlusI(Cx x) { return x + NegRe(Swap(x)); }
 inline Cx MulOneMinusI(Cx x) { return x + NegIm(Swap(x)); }
+// clang-format on
 
 // One split-radix step of the forward transform: the n points become a half-size problem (even
 // bins) in the first half, the bins 4k - 1 in the third quarter and the bins 4k + 1 in the last
@@ -350,6 +358,7 @@ void RunSize(double* x, bool inverse, const FftTables& tables)
 // The n-point transform; any other n leaves the data alone.
 inline void RunTransform(double* data, int n, bool inverse, const FftTables& t)
 {
+    // clang-format off
     switch (n)
     {
     case 2: RunSize<2>(data, inverse, t); break;
@@ -369,6 +378,7 @@ inline void RunTransform(double* data, int n, bool inverse, const FftTables& t)
     case 32768: RunSize<32768>(data, inverse, t); break;
     default: break;
     }
+    // clang-format on
 }
 
 } // namespace
