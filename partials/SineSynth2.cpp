@@ -6,21 +6,19 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
-constexpr double kTableStep = 0.0015339807878856412;    // 2 pi / 4096
-constexpr double kInvTwoPi = 0.15915494309189535;       // 1 / (2 pi)
+constexpr double kTableStep = 0.0015339807878856412; // 2 pi / 4096
 constexpr double kTwoPi = 6.283185307179586;
-// Below this magnitude a table position converts to a 64-bit integer directly; beyond it the
-// position is first reduced by whole periods, which is exact in floating point.
-constexpr double kDirectPositionLimit = 4.0e18;
 
 const std::array<double, SineSynth2::kTableSize>& Table()
 {
     // Built once for the whole process; the initialisation of a local static is thread-safe,
     // so instances constructed while others render never see a table being rewritten.
-    static const std::array<double, SineSynth2::kTableSize> table = [] {
+    static const std::array<double, SineSynth2::kTableSize> table = []
+    {
         std::array<double, SineSynth2::kTableSize> t{};
         for (int i = 0; i < SineSynth2::kTableSize; ++i)
             t[i] = std::sin(i * kTableStep);
@@ -29,7 +27,6 @@ const std::array<double, SineSynth2::kTableSize>& Table()
     return table;
 }
 
-const std::int64_t kTableSize64 = SineSynth2::kTableSize;
 } // namespace
 
 SineSynth2::SineSynth2(int bufferSize, int overlap, double sampleRate)
@@ -65,10 +62,7 @@ int SineSynth2::TableIndex(double phase)
         if (std::isnan(pos))
             return 0; // an infinite or undefined phase has no place in the period
     }
-    std::int64_t index = static_cast<std::int64_t>(pos) % kTableSize64;
-    if (index < 0)
-        index += kTableSize64;
-    return static_cast<int>(index);
+    return MaskedIndex(pos);
 }
 
 void SineSynth2::SetPartials(const std::vector<PartialTracker4::Partial>& partials)
@@ -88,11 +82,35 @@ void SineSynth2::SetPartials(const std::vector<PartialTracker4::Partial>& partia
 
 void SineSynth2::ComputeSamples(FwTypedBuf<double>& out)
 {
-    out.Resize(mBufferSize);
-    out.Zero();
-    const int n = mOverlap > 0 ? out.GetSize() / mOverlap : out.GetSize();
-    if (n <= 0)
+    ComputeHop(out);
+    const int hop = out.GetSize();
+    if (out.Resize(mBufferSize > 0 ? mBufferSize : 0) && out.GetSize() > hop)
+        std::memset(out.Get() + hop, 0, sizeof(double) * static_cast<size_t>(out.GetSize() - hop));
+}
+
+int SineSynth2::HopLength() const
+{
+    const int size = mBufferSize > 0 ? mBufferSize : 0;
+    return mOverlap > 0 ? size / mOverlap : size;
+}
+
+const SineSynth2::Partial* SineSynth2::FindPrevious(std::int64_t id) const
+{
+    for (const Partial& old : mPrevious)
+        if (old.id == id)
+            return &old;
+    return nullptr;
+}
+
+void SineSynth2::ComputeHop(FwTypedBuf<double>& out)
+{
+    const int n = HopLength();
+    if (!out.Resize(n) || n <= 0)
+    {
+        out.Resize(0);
         return;
+    }
+    out.Zero();
 
     const double* table = SineSynth2::SineTable();
     double* dst = out.Get();
@@ -102,15 +120,7 @@ void SineSynth2::ComputeSamples(FwTypedBuf<double>& out)
     {
         const double a1 = DbToAmp(osc.ampDb);
         const double f1 = osc.freq;
-        const Partial* pred = nullptr;
-        for (const Partial& old : mPrevious)
-        {
-            if (old.id == osc.id)
-            {
-                pred = &old;
-                break;
-            }
-        }
+        const Partial* pred = FindPrevious(osc.id);
         const double a0 = pred ? DbToAmp(pred->ampDb) : 0.0;
         const double f0 = pred ? pred->freq : f1;
         double phi = pred ? pred->phase : osc.phase;
@@ -119,7 +129,7 @@ void SineSynth2::ComputeSamples(FwTypedBuf<double>& out)
 
         for (int s = 0; s < n; ++s)
         {
-            dst[s] += (a0 + s * da) * table[TableIndex(phi)];
+            dst[s] += (a0 + s * da) * table[FastTableIndex(phi)];
             phi += w * (f0 + s * df);
         }
         osc.phase = phi;
@@ -146,7 +156,7 @@ void SineSynth2::ComputeSamples(FwTypedBuf<double>& out)
         {
             // A one-sample hop carries the full amplitude rather than dividing by zero.
             const double t = n >= 2 ? static_cast<double>(s) / (n - 1) : 0.0;
-            dst[s] += (1.0 - t) * a * table[TableIndex(phi)];
+            dst[s] += (1.0 - t) * a * table[FastTableIndex(phi)];
             phi += w * f;
         }
     }

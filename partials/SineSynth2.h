@@ -4,6 +4,7 @@
 #include "FwTypedBuf.h"
 #include "PartialTracker4.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -25,10 +26,10 @@ public:
         Partial& operator=(const Partial&) = default;
         virtual ~Partial() = default;
 
-        std::int64_t id = -1; ///< matches oscillators between hops
-        double freq = 0.0;    ///< Hz at the end of the hop
+        std::int64_t id = -1;  ///< matches oscillators between hops
+        double freq = 0.0;     ///< Hz at the end of the hop
         double ampDb = -120.0; ///< level at the end of the hop
-        double phase = 0.0;   ///< radians: starting phase on input, end phase after rendering
+        double phase = 0.0;    ///< radians: starting phase on input, end phase after rendering
     };
 
     /// Entries of the shared sine table, one period.
@@ -48,6 +49,10 @@ public:
     /// Audio thread, no allocation once out has its size.
     void ComputeSamples(FwTypedBuf<double>& out);
 
+    /// out = the hop alone (bufferSize / overlap samples), for owners that have no use for the
+    /// zeros after it. Audio thread, no allocation once out has its size.
+    void ComputeHop(FwTypedBuf<double>& out);
+
     /// The oscillators as last rendered (their phases are the end phases of the hop).
     const std::vector<Partial>& GetCurrentPartials() const { return mCurrent; }
 
@@ -59,6 +64,28 @@ public:
     static int TableIndex(double phase);
 
 private:
+    /// TableIndex for the sample loops: the far-phase reduction stays out of line.
+    static int FastTableIndex(double phase)
+    {
+        const double pos = phase * kInvTwoPi * kTableSize;
+        return std::fabs(pos) < kDirectPositionLimit ? MaskedIndex(pos) : TableIndex(phase);
+    }
+
+    /// The truncated position reduced into 0 ... kTableSize - 1. The size is a power of two, so
+    /// masking the two's-complement integer gives the non-negative remainder without a division.
+    static int MaskedIndex(double pos)
+    {
+        return static_cast<int>(static_cast<std::int64_t>(pos) & (kTableSize - 1));
+    }
+
+    int HopLength() const;
+    const Partial* FindPrevious(std::int64_t id) const;
+
+    static constexpr double kInvTwoPi = 0.15915494309189535; // 1 / (2 pi)
+    // Below this magnitude a table position converts to a 64-bit integer directly; beyond it the
+    // position is first reduced by whole periods, which is exact in floating point.
+    static constexpr double kDirectPositionLimit = 4.0e18;
+
     int mBufferSize;
     double mSampleRate;
     int mOverlap;

@@ -8,14 +8,15 @@
 
 namespace
 {
-constexpr double kTrackerMaxHz = 600.0;     // the tracker only looks at the low band
+constexpr double kTrackerMaxHz = 600.0; // the tracker only looks at the low band
 constexpr double kDryCutoffHz = 500.0;
 constexpr double kSubCutoffHz = 2000.0;
-constexpr double kLowBandGain = 1.9952623149688522; // 10^(6/20): the low band is added at up to +6 dB
+constexpr double kLowBandGain =
+    1.9952623149688522; // 10^(6/20): the low band is added at up to +6 dB
 constexpr double kSubGain = 2.0;
-constexpr double kDbPerOctave = 24.0;       // harmonics fall, sub-octaves rise, by this per octave
+constexpr double kDbPerOctave = 24.0; // harmonics fall, sub-octaves rise, by this per octave
 constexpr double kMinusLn2 = -0.6931471805599453;
-constexpr double kSquare = 0.5;             // Root(x, 0.5) = x^2: the phantom gain is the mix squared
+constexpr double kSquare = 0.5; // Root(x, 0.5) = x^2: the phantom gain is the mix squared
 
 bool ByFreqAscending(const PartialTracker4::Partial& a, const PartialTracker4::Partial& b)
 {
@@ -23,13 +24,17 @@ bool ByFreqAscending(const PartialTracker4::Partial& a, const PartialTracker4::P
 }
 } // namespace
 
-SubraProcess2::SubraProcess2(int bufferSize_, double overlap_, double oversampling_, double sampleRate_)
-    : ProcessObj(bufferSize_), bufferSize(bufferSize_), overlap(overlap_), oversampling(oversampling_),
-      sampleRate(sampleRate_),
-      tracker(std::make_unique<PartialTracker4>(bufferSize_, sampleRate_, static_cast<int>(overlap_))),
-      phantomSynth(std::make_unique<SineSynth2>(bufferSize_, static_cast<int>(overlap_), sampleRate_)),
+SubraProcess2::SubraProcess2(int bufferSize_, double overlap_, double oversampling_,
+                             double sampleRate_)
+    : ProcessObj(bufferSize_), bufferSize(bufferSize_), overlap(overlap_),
+      oversampling(oversampling_), sampleRate(sampleRate_),
+      tracker(
+          std::make_unique<PartialTracker4>(bufferSize_, sampleRate_, static_cast<int>(overlap_))),
+      phantomSynth(
+          std::make_unique<SineSynth2>(bufferSize_, static_cast<int>(overlap_), sampleRate_)),
       subSynth(std::make_unique<SineSynth2>(bufferSize_, static_cast<int>(overlap_), sampleRate_)),
-      dryLowPass(std::make_unique<IIRFilterLow12dB>()), subLowPass(std::make_unique<IIRFilterLow12dB>())
+      dryLowPass(std::make_unique<IIRFilterLow12dB>()),
+      subLowPass(std::make_unique<IIRFilterLow12dB>())
 {
     tracker->SetMaxFrequency(kTrackerMaxHz);
     tracked.reserve(kExpectedTracked);
@@ -80,7 +85,8 @@ void SubraProcess2::OnSpectrum(FwTypedBuf<double>* spectrum, FwTypedBuf<double>*
     tracker->TrackFrame();
 }
 
-void SubraProcess2::MakePhantomPartials(const std::vector<Partial>& partials, std::vector<Partial>& out) const
+void SubraProcess2::MakePhantomPartials(const std::vector<Partial>& partials,
+                                        std::vector<Partial>& out) const
 {
     out.clear();
     if (partials.empty() || partials[0].freq > kMaxFundamentalHz)
@@ -121,7 +127,8 @@ void SubraProcess2::MakePhantomPartials(const std::vector<Partial>& partials, st
     }
 }
 
-void SubraProcess2::MakeSubPartials(const std::vector<Partial>& partials, std::vector<Partial>& out) const
+void SubraProcess2::MakeSubPartials(const std::vector<Partial>& partials,
+                                    std::vector<Partial>& out) const
 {
     out.clear();
     if (partials.empty() || partials[0].freq > kMaxFundamentalHz)
@@ -140,7 +147,8 @@ void SubraProcess2::MakeSubPartials(const std::vector<Partial>& partials, std::v
     out.push_back(sub);
 }
 
-void SubraProcess2::OnResultPreOverlapAdd(FwTypedBuf<double>* result, FwTypedBuf<double>* /*scResult*/)
+void SubraProcess2::OnResultPreOverlapAdd(FwTypedBuf<double>* result,
+                                          FwTypedBuf<double>* /*scResult*/)
 {
     if (!result)
         return;
@@ -152,26 +160,33 @@ void SubraProcess2::OnResultPreOverlapAdd(FwTypedBuf<double>* result, FwTypedBuf
 
     MakePhantomPartials(tracked, synthList);
     phantomSynth->SetPartials(synthList);
-    phantomSynth->ComputeSamples(phantomBuf);
+    phantomSynth->ComputeHop(phantomBuf);
     phantomBuf.Resize(std::min(h, phantomBuf.GetSize()));
     ScaleRamp(phantomBuf, Root(prevPhantomMix, kSquare), Root(phantomMix, kSquare));
-    ResizeZeroPad(phantomBuf, frameLength);
 
     MakeSubPartials(tracked, synthList);
     subSynth->SetPartials(synthList);
-    subSynth->ComputeSamples(subBuf);
+    subSynth->ComputeHop(subBuf);
     Scale(subBuf, kSubGain);
     subBuf.Resize(std::min(h, subBuf.GetSize()));
     subLowPass->ProcessBuffer(subBuf, subBuf);
     ScaleRamp(subBuf, Root(prevSubMix, kSquare), Root(subMix, kSquare));
-    ResizeZeroPad(subBuf, frameLength);
 
     dryLowPass->ProcessBuffer(*result, lowBuf);
     ScaleRamp(lowBuf, prevPhantomMix * kLowBandGain, phantomMix * kLowBandGain);
 
-    AddInPlace(phantomBuf, lowBuf);
-    AddInPlace(*result, phantomBuf);
-    AddInPlace(*result, subBuf);
+    // The synthesized signals fill the hop only; the rest of the frame gets the low band alone.
+    const int n = std::min({result->GetSize(), lowBuf.GetSize(), frameLength});
+    const int synthesized = std::min({n, phantomBuf.GetSize(), subBuf.GetSize()});
+    double* r = result->Get();
+    const double* low = lowBuf.Get();
+    const double* phantom = phantomBuf.Get();
+    const double* sub = subBuf.Get();
+    for (int i = 0; i < synthesized; ++i)
+        r[i] = (r[i] + (phantom[i] + low[i])) + sub[i];
+    // Adding +0 turns an exact -0 into +0, as adding the synthesizers' zero padding did.
+    for (int i = synthesized; i < n; ++i)
+        r[i] = (r[i] + low[i]) + 0.0;
 
     prevPhantomMix = phantomMix;
     prevSubMix = subMix;

@@ -54,9 +54,11 @@ TEST(SineSynth2, TableIndexWrapsAnyPhase)
         int index;
     };
     const double step = 2.0 * testsig::kPi / 4096.0;
-    for (const Case c : {Case{0.0, 0}, Case{1.5 * step, 1}, Case{-0.5 * step, 0}, Case{-1.5 * step, 4095},
-                         Case{2.0 * testsig::kPi + 10.5 * step, 10}, Case{-2.0 * testsig::kPi - 10.5 * step, 4086},
-                         Case{1000.0 * 2.0 * testsig::kPi + 7.5 * step, 7}})
+    for (const Case c :
+         {Case{0.0, 0}, Case{1.5 * step, 1}, Case{-0.5 * step, 0}, Case{-1.5 * step, 4095},
+          Case{-4095.5 * step, 1}, Case{2.0 * testsig::kPi + 10.5 * step, 10},
+          Case{-2.0 * testsig::kPi - 10.5 * step, 4086},
+          Case{1000.0 * 2.0 * testsig::kPi + 7.5 * step, 7}})
         EXPECT_EQ(SineSynth2::TableIndex(c.phase), c.index) << c.phase;
 }
 
@@ -100,7 +102,8 @@ TEST(SineSynth2, OnlyTheFirstHopOfTheBufferIsWritten)
         int overlap;
         int hop;
     };
-    for (const Case c : {Case{2048, 4, 512}, Case{4096, 4, 1024}, Case{2048, 2, 1024}, Case{8192, 4, 2048}})
+    for (const Case c :
+         {Case{2048, 4, 512}, Case{4096, 4, 1024}, Case{2048, 2, 1024}, Case{8192, 4, 2048}})
     {
         SineSynth2 synth(c.bufferSize, c.overlap, kRate);
         const std::vector<double> out = Hop(synth, {Osc(1, 440.0, 0.0), Osc(2, 97.0, -6.0)});
@@ -147,11 +150,13 @@ TEST(SineSynth2, NewPartialRampsInFromSilenceAtItsPhase)
     EXPECT_EQ(out[0], 0.0);
     for (int s = 0; s < kHop; ++s)
     {
-        const double ref = a * s / (kHop - 1.0) * std::sin(start + 2.0 * testsig::kPi * 200.0 * s / kRate);
+        const double ref =
+            a * s / (kHop - 1.0) * std::sin(start + 2.0 * testsig::kPi * 200.0 * s / kRate);
         ASSERT_NEAR(out[s], ref, a * kTableError) << s;
     }
     // The end phase is handed on for the next hop.
-    EXPECT_NEAR(synth.GetCurrentPartials()[0].phase, start + 2.0 * testsig::kPi * 200.0 * kHop / kRate, 1e-9);
+    EXPECT_NEAR(synth.GetCurrentPartials()[0].phase,
+                start + 2.0 * testsig::kPi * 200.0 * kHop / kRate, 1e-9);
 }
 
 TEST(SineSynth2, VanishedPartialRampsOutOverOneHop)
@@ -229,7 +234,8 @@ TEST(SineSynth2, ResetFadesEverythingInAgain)
     synth.Reset(kN, 4, kRate);
     const std::vector<double> out = Hop(synth, {Osc(1, 440.0, 0.0)});
     EXPECT_EQ(out[0], 0.0); // a fade-in from phase 0, not a continuation at full level
-    EXPECT_NEAR(out[kHop - 1], std::sin(2.0 * testsig::kPi * 440.0 * (kHop - 1) / kRate), kTableError);
+    EXPECT_NEAR(out[kHop - 1], std::sin(2.0 * testsig::kPi * 440.0 * (kHop - 1) / kRate),
+                kTableError);
 }
 
 // Instances are built on one thread while others render on another: rendering must neither see
@@ -240,13 +246,15 @@ TEST(SineSynth2, ConstructionWhileAnotherInstanceRenders)
     const std::vector<double> expected = Hop(reference, {Osc(1, 440.0, -1.0), Osc(2, 55.0, -3.0)});
 
     std::atomic<bool> done{false};
-    std::thread builder([&done] {
-        while (!done.load())
+    std::thread builder(
+        [&done]
         {
-            SineSynth2 fresh(kN, 4, kRate);
-            (void)fresh;
-        }
-    });
+            while (!done.load())
+            {
+                SineSynth2 fresh(kN, 4, kRate);
+                (void)fresh;
+            }
+        });
     bool same = true;
     for (int round = 0; round < 200 && same; ++round)
     {
