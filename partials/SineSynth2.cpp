@@ -17,8 +17,7 @@ const std::array<double, SineSynth2::kTableSize>& Table()
 {
     // Built once for the whole process; the initialisation of a local static is thread-safe,
     // so instances constructed while others render never see a table being rewritten.
-    static const std::array<double, SineSynth2::kTableSize> table = []
-    {
+    static const std::array<double, SineSynth2::kTableSize> table = [] {
         std::array<double, SineSynth2::kTableSize> t{};
         for (int i = 0; i < SineSynth2::kTableSize; ++i)
             t[i] = std::sin(i * kTableStep);

@@ -246,15 +246,13 @@ TEST(SineSynth2, ConstructionWhileAnotherInstanceRenders)
     const std::vector<double> expected = Hop(reference, {Osc(1, 440.0, -1.0), Osc(2, 55.0, -3.0)});
 
     std::atomic<bool> done{false};
-    std::thread builder(
-        [&done]
+    std::thread builder([&done] {
+        while (!done.load())
         {
-            while (!done.load())
-            {
-                SineSynth2 fresh(kN, 4, kRate);
-                (void)fresh;
-            }
-        });
+            SineSynth2 fresh(kN, 4, kRate);
+            (void)fresh;
+        }
+    });
     bool same = true;
     for (int round = 0; round < 200 && same; ++round)
     {
