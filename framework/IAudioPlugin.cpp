@@ -52,6 +52,15 @@ IAudioPlugin::IAudioPlugin(int nParams, const char* channelIOString, int nPreset
         OutChannel* ch = outChannels.Add(new OutChannel());
         ch->dest = &outData[i];
     }
+    bypassDelay.Prepare(NOutChannels(), latency > 0 ? latency : 0);
+}
+
+void IAudioPlugin::SetLatency(int samples)
+{
+    latency = samples;
+    // Without the memory for a longer line the bypass keeps its old delay: it plays on,
+    // merely out of step with the reported latency.
+    bypassDelay.Prepare(NOutChannels(), samples > 0 ? samples : 0);
 }
 
 IAudioPlugin::~IAudioPlugin()

@@ -11,6 +11,7 @@
 #include "IPluginEditor.h"
 #include "IPreset.h"
 #include "ISysEx.h"
+#include "LatencyDelay.h"
 #include "TimeInfo.h"
 
 #include <cmath>
@@ -61,9 +62,8 @@ public:
     static constexpr int kMaxBuses = 256;
 
     IAudioPlugin(int nParams, const char* channelIOString, int nPresets, const char* effectName,
-                 const char* productName, const char* mfrName, int version, int uniqueID,
-                 int mfrID, int latency, bool doesMidi, bool doesChunks, bool isInstrument,
-                 int api);
+                 const char* productName, const char* mfrName, int version, int uniqueID, int mfrID,
+                 int latency, bool doesMidi, bool doesChunks, bool isInstrument, int api);
     IAudioPlugin(const IAudioPlugin&) = delete;
     IAudioPlugin& operator=(const IAudioPlugin&) = delete;
     virtual ~IAudioPlugin();
@@ -131,7 +131,8 @@ public:
     /// Main thread only, takes the plugin mutex.
     virtual void AttachEditor(IPluginEditor* editor);
     /// Stores the latency in samples. Any thread, called with the plugin mutex held.
-    virtual void SetLatency(int samples) { latency = samples; }
+    /// Also sizes the bypass path's delay to match.
+    virtual void SetLatency(int samples);
     virtual bool SendMidi(const IMidiMsg& message) = 0;
     /// Shows every parameter's real value on the editor. Any thread, takes the plugin mutex.
     virtual void PushValuesToEditor();
@@ -257,8 +258,11 @@ public:
     void BindOutputBuffersToFloat(int first, int count, float* const* floatBuffers);
     /// Runs ProcessBlock and converts the connected outputs to the float buffers.
     void ProcessToFloat(int frames);
-    /// Copies inputs straight to outputs, undelayed, and converts them to the float buffers.
+    /// Copies inputs to outputs delayed by the latency, as processing delays them, and converts
+    /// them to the float buffers. A missing input gives silence.
     void BypassToFloat(int frames);
+    /// Silences what the bypass path's delay holds (a host's reset). Audio thread.
+    void ClearBypassDelay() { bypassDelay.Clear(); }
     bool InputConnected(int index) const;
     bool OutputConnected(int index) const;
     bool IsSidechainDuplicate(int index) const;
@@ -305,6 +309,11 @@ protected:
     bool transportWasRunning = false;
 
 private:
+    /// The input of output channel i on the bypass path (null when there are no inputs).
+    const double* BypassSource(int i) const;
+
+    LatencyDelay bypassDelay;
+
     IPreset* FirstFreePreset() const;
     void MakeUserPresetName(char* out, int outSize) const;
     bool WriteOutputsToFloat(int frames);

@@ -7,6 +7,7 @@
 #include "ParamSmoother.h"
 #include "ScopedFlushDenormals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -66,11 +67,21 @@ void Subra::CollectChannelBuffers(double** inputs, double** outputs, int frameCo
             out[nOut++] = outputs[i];
     }
 
-    SetChannelCount(inBufs, spareBufs, nIn);
+    // Without any input the engine runs on silence for the outputs it feeds, so that its tail
+    // plays out and the output then falls silent, rather than keeping an earlier block.
+    const size_t nSilent =
+        nIn == 0 ? std::min(nOut, static_cast<size_t>(std::max(nMainInputs, 0))) : 0;
+    SetChannelCount(inBufs, spareBufs, nIn + nSilent);
     SetChannelCount(scBufs, spareBufs, nSc);
     SetChannelCount(outBufs, spareBufs, nOut);
     for (size_t i = 0; i < nIn; ++i)
         CopyHostChannel(inBufs[i], mainIn[i], frameCount);
+    for (size_t i = nIn; i < nIn + nSilent; ++i)
+    {
+        if (!inBufs[i].Resize(frameCount))
+            throw std::bad_alloc();
+        Zero(inBufs[i]);
+    }
     for (size_t i = 0; i < nSc; ++i)
         CopyHostChannel(scBufs[i], scIn[i], frameCount);
     for (size_t i = 0; i < nOut; ++i)

@@ -246,11 +246,15 @@ void IAudioPluginAU::TellHostPresetChanged()
 
 void IAudioPluginAU::SetLatency(int samples)
 {
-    CallPropertyListeners(kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0);
     IAudioPlugin::SetLatency(samples);
+    // Hosts read the property back inside their listener: it must already hold the new value.
+    CallPropertyListeners(kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0);
 }
 
-bool IAudioPluginAU::SendMidi(const IMidiMsg&) { return false; }
+bool IAudioPluginAU::SendMidi(const IMidiMsg&)
+{
+    return false;
+}
 
 double IAudioPluginAU::GetTempo()
 {
@@ -271,8 +275,8 @@ void IAudioPluginAU::GetTimeSignature(int* outNumerator, int* outDenominator)
     UInt32 toNextBeat = 0, denominator = 0;
     Float32 numerator = 0;
     Float64 downBeat = 0;
-    if (hostCallbacks.musicalTimeLocationProc(hostCallbacks.hostUserData, &toNextBeat,
-                                              &numerator, &denominator, &downBeat) != noErr)
+    if (hostCallbacks.musicalTimeLocationProc(hostCallbacks.hostUserData, &toNextBeat, &numerator,
+                                              &denominator, &downBeat) != noErr)
         return;
     if (outNumerator)
         *outNumerator = static_cast<int>(numerator);
@@ -313,8 +317,8 @@ bool IAudioPluginAU::GetTime(TimeInfo* t)
     {
         Boolean playing = false, changed = false, cycling = false;
         Float64 sample = 0, cycleStart = 0, cycleEnd = 0;
-        if (hostCallbacks.transportStateProc(ud, &playing, &changed, &sample, &cycling,
-                                             &cycleStart, &cycleEnd) == noErr)
+        if (hostCallbacks.transportStateProc(ud, &playing, &changed, &sample, &cycling, &cycleStart,
+                                             &cycleEnd) == noErr)
         {
             if (sample > 0.0)
                 t->samplePos = sample;

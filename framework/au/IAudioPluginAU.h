@@ -88,7 +88,8 @@ public:
     /// only. Any thread, called with the plugin mutex held.
     OSStatus GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
                          UInt32* ioSize, Boolean* outWritable, void* outData);
-    /// Any thread, called with the plugin mutex held.
+    /// Writes a property, then calls its listeners (whatever the result), so that a listener
+    /// reading the property sees what the write left. Any thread, called with the mutex held.
     OSStatus SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
                          const void* data, UInt32 size);
     /// Fast-dispatch parameter read. Any thread, takes the plugin mutex.
@@ -125,7 +126,7 @@ public:
     int GetHost() override;
     void HostResizeEditor(int width, int height) override;
     void PrepareForHost() override;
-    /// Tells the latency listeners, then stores it. Any thread, called with the mutex held.
+    /// Stores the latency, then tells its listeners. Any thread, called with the mutex held.
     void SetLatency(int samples) override;
     bool SendMidi(const IMidiMsg& message) override;
     /// Sizes the pull and output scratch for blocks of frames, then the base's buffers; without
@@ -161,6 +162,8 @@ private:
     OSStatus GetParameterInfo(AudioUnitElement element, AudioUnitParameterInfo* info);
     OSStatus GetClassInfo(CFPropertyListRef* outDict);
     OSStatus SetClassInfo(CFPropertyListRef dict);
+    OSStatus WriteProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
+                           const void* data, UInt32 size);
     CFArrayRef CreateFactoryPresets();
     OSStatus MakeConnection(const AudioUnitConnection& connection);
     OSStatus SetStreamFormat(AudioUnitScope scope, AudioUnitElement element,

@@ -154,10 +154,9 @@ ComponentResult IAudioPluginAU::Dispatch(ComponentParameters* params)
     {
         UInt32 size = 0;
         Boolean writable = false;
-        OSStatus r = GetProperty(AuCallArg<AudioUnitPropertyID>(params, 0, 5),
-                                 AuCallArg<AudioUnitScope>(params, 1, 5),
-                                 AuCallArg<AudioUnitElement>(params, 2, 5), &size, &writable,
-                                 nullptr);
+        OSStatus r = GetProperty(
+            AuCallArg<AudioUnitPropertyID>(params, 0, 5), AuCallArg<AudioUnitScope>(params, 1, 5),
+            AuCallArg<AudioUnitElement>(params, 2, 5), &size, &writable, nullptr);
         if (auto* outSize = AuCallArg<UInt32*>(params, 3, 5))
             *outSize = size;
         if (auto* outWritable = AuCallArg<Boolean*>(params, 4, 5))
@@ -191,12 +190,13 @@ ComponentResult IAudioPluginAU::Dispatch(ComponentParameters* params)
                             AuCallArg<AudioUnitElement>(params, 2, 4),
                             AuCallArg<AudioUnitParameterValue*>(params, 3, 4));
     case kAudioUnitSetParameterSelect:
-        return SetParamProc(this, AuCallArg<AudioUnitParameterID>(params, 0, 5),
-                            AuCallArg<AudioUnitScope>(params, 1, 5),
-                            AuCallArg<AudioUnitElement>(params, 2, 5),
-                            AuCallArg<AudioUnitParameterValue>(params, 3, 5),
-                            AuCallArg<UInt32>(params, 4, 5));
+        return SetParamProc(
+            this, AuCallArg<AudioUnitParameterID>(params, 0, 5),
+            AuCallArg<AudioUnitScope>(params, 1, 5), AuCallArg<AudioUnitElement>(params, 2, 5),
+            AuCallArg<AudioUnitParameterValue>(params, 3, 5), AuCallArg<UInt32>(params, 4, 5));
     case kAudioUnitResetSelect:
+        // A reset clears every tail, the bypass path's too.
+        ClearBypassDelay();
         HandleReset();
         return noErr;
     case kAudioUnitAddPropertyListenerSelect:
@@ -267,9 +267,9 @@ ComponentResult IAudioPluginAU::Dispatch(ComponentParameters* params)
             const AudioUnitParameterEvent& e = events[i];
             if (e.eventType != kParameterEvent_Immediate)
                 continue;
-            OSStatus r = SetParamProc(this, e.parameter, e.scope, e.element,
-                                      e.eventValues.immediate.value,
-                                      e.eventValues.immediate.bufferOffset);
+            OSStatus r =
+                SetParamProc(this, e.parameter, e.scope, e.element, e.eventValues.immediate.value,
+                             e.eventValues.immediate.bufferOffset);
             if (r != noErr)
                 return r;
         }
@@ -388,8 +388,8 @@ ComponentResult IAudioPluginAUCarbonViewEntry(ComponentParameters* params, void*
             ComponentInstance ci = OpenedInstance(params);
             if (!ci)
                 return paramErr;
-            SetComponentInstanceStorage(ci,
-                                        reinterpret_cast<Handle>(new CarbonViewRecord{ci, nullptr}));
+            SetComponentInstanceStorage(
+                ci, reinterpret_cast<Handle>(new CarbonViewRecord{ci, nullptr}));
             return noErr;
         }
         case kComponentCloseSelect:

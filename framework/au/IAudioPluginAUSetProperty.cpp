@@ -8,7 +8,10 @@
 namespace
 {
 
-bool IsGlobal(AudioUnitScope scope) { return scope == kAudioUnitScope_Global; }
+bool IsGlobal(AudioUnitScope scope)
+{
+    return scope == kAudioUnitScope_Global;
+}
 
 /// A sample rate the plugin can run at: finite, positive, not above the binding's limit, and
 /// one the plugin itself accepts.
@@ -19,8 +22,7 @@ bool UsableSampleRate(const IAudioPlugin& plugin, double hz)
 }
 
 /// The caller's record when it holds at least a whole T, else null.
-template <class T>
-const T* RecordOf(const void* data, UInt32 size)
+template <class T> const T* RecordOf(const void* data, UInt32 size)
 {
     return data && size >= sizeof(T) ? static_cast<const T*>(data) : nullptr;
 }
@@ -30,7 +32,14 @@ const T* RecordOf(const void* data, UInt32 size)
 OSStatus IAudioPluginAU::SetProperty(AudioUnitPropertyID id, AudioUnitScope scope,
                                      AudioUnitElement element, const void* data, UInt32 size)
 {
+    const OSStatus result = WriteProperty(id, scope, element, data, size);
     CallPropertyListeners(id, scope, 0);
+    return result;
+}
+
+OSStatus IAudioPluginAU::WriteProperty(AudioUnitPropertyID id, AudioUnitScope scope,
+                                       AudioUnitElement element, const void* data, UInt32 size)
+{
     const OSStatus invalid = kAudioUnitErr_InvalidProperty;
     const OSStatus badValue = kAudioUnitErr_InvalidPropertyValue;
 
@@ -149,8 +158,8 @@ OSStatus IAudioPluginAU::SetProperty(AudioUnitPropertyID id, AudioUnitScope scop
                 name[0] = 0;
         }
         const AUNumVersion& v = hostId->hostVersion;
-        int packed = (v.majorRev << 16) | (((v.minorAndBugRev >> 4) & 0xF) << 8) |
-                     (v.minorAndBugRev & 0xF);
+        int packed =
+            (v.majorRev << 16) | (((v.minorAndBugRev >> 4) & 0xF) << 8) | (v.minorAndBugRev & 0xF);
         SetHost(name, packed);
         HostIdentified();
         return noErr;

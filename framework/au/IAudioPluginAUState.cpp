@@ -5,6 +5,7 @@
 #include "CopyText.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -145,7 +146,7 @@ OSStatus IAudioPluginAU::GetParameterInfo(AudioUnitElement element, AudioUnitPar
     // The current value stands for the default. A plugin may define a default outside its
     // range (it is clamped on the first write); hosts are only told values inside it.
     const double current = p->Value();
-    const double shown = current < p->GetMin() ? p->GetMin()
+    const double shown = current < p->GetMin()   ? p->GetMin()
                          : current > p->GetMax() ? p->GetMax()
                                                  : current;
     info->defaultValue = static_cast<AudioUnitParameterValue>(shown);
@@ -215,8 +216,7 @@ OSStatus IAudioPluginAU::SetClassInfo(CFPropertyListRef plist)
     auto subtype = static_cast<CFNumberRef>(TypedValue(dict, kAUPresetSubtypeKey, number));
     auto maker = static_cast<CFNumberRef>(TypedValue(dict, kAUPresetManufacturerKey, number));
     auto version = static_cast<CFNumberRef>(TypedValue(dict, kAUPresetVersionKey, number));
-    auto name = static_cast<CFStringRef>(
-        TypedValue(dict, kAUPresetNameKey, CFStringGetTypeID()));
+    auto name = static_cast<CFStringRef>(TypedValue(dict, kAUPresetNameKey, CFStringGetTypeID()));
     if (!type || !subtype || !maker || !version || !name)
         return badValue;
     // Without state data the dictionary is refused before anything changes (the preset name
@@ -232,15 +232,26 @@ OSStatus IAudioPluginAU::SetClassInfo(CFPropertyListRef plist)
         static_cast<OSType>(m) != d.componentManufacturer)
         return badValue;
 
+    // What the plugin holds now, to put back when the data turns out to be too short: a
+    // short chunk would otherwise set the values it holds and zero the first one it lacks.
+    IByteChunk previous;
+    const bool canRollBack = WriteState(&previous);
+    const int32_t previousPreset = currentPreset;
+
     char presetName[256] = {};
     if (CFStringGetCString(name, presetName, sizeof presetName, kCFStringEncodingUTF8))
         RestorePresetByName(presetName);
     IByteChunk chunk;
     const CFIndex length = CFDataGetLength(data);
-    if (length > 0)
+    if (length > 0 && length <= INT32_MAX)
         chunk.PutBytes(CFDataGetBytePtr(data), static_cast<int>(length));
-    if (ReadState(&chunk, 0) == 0)
+    if (ReadState(&chunk, 0) <= 0)
+    {
+        if (canRollBack)
+            ReadState(&previous, 0);
+        currentPreset = previousPreset;
         return badValue;
+    }
     PushValuesToEditor();
     return noErr;
 }
@@ -257,10 +268,9 @@ CFArrayRef IAudioPluginAU::CreateFactoryPresets()
         p->refCount = 1;
         records.push_back(p);
     }
-    CFArrayRef array = CFArrayCreate(kCFAllocatorDefault,
-                                     const_cast<const void**>(
-                                         reinterpret_cast<void**>(records.data())),
-                                     n, &kPresetArrayCallBacks);
+    CFArrayRef array = CFArrayCreate(
+        kCFAllocatorDefault, const_cast<const void**>(reinterpret_cast<void**>(records.data())), n,
+        &kPresetArrayCallBacks);
     // The array took its own references; drop the ones made here.
     for (CountedPreset* p : records)
         ReleasePreset(nullptr, p);

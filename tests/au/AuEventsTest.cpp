@@ -113,13 +113,62 @@ TEST_F(AuUnitTest, PresetAndLatencyChangesReachTheirListeners)
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].id, static_cast<AudioUnitPropertyID>(kAudioUnitProperty_Latency));
 
-    // Writing a property calls its listeners first, with element 0.
+    // Writing a property calls its listeners, with element 0.
     heard.clear();
     AudioUnitAddPropertyListener(U(), kAudioUnitProperty_StreamFormat, Record, &heard);
     unit->TrySetStreamFormat(kAudioUnitScope_Input, 0, 44100.0, 2);
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].scope, kAudioUnitScope_Input);
     EXPECT_EQ(heard[0].element, 0u);
+}
+
+namespace
+{
+
+/// A listener that reads the property it hears about, as hosts do, and keeps what it read.
+struct Reader
+{
+    std::vector<double> latencies;
+    std::vector<UInt32> channels;
+};
+
+void ReadBack(void* refCon, AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope,
+              AudioUnitElement element)
+{
+    auto* reader = static_cast<Reader*>(refCon);
+    if (id == kAudioUnitProperty_Latency)
+    {
+        Float64 seconds = -1;
+        UInt32 size = sizeof seconds;
+        AudioUnitGetProperty(unit, id, kAudioUnitScope_Global, 0, &seconds, &size);
+        reader->latencies.push_back(seconds);
+    }
+    else if (id == kAudioUnitProperty_StreamFormat)
+    {
+        AudioStreamBasicDescription f{};
+        UInt32 size = sizeof f;
+        AudioUnitGetProperty(unit, id, scope, element, &f, &size);
+        reader->channels.push_back(f.mChannelsPerFrame);
+    }
+}
+
+} // namespace
+
+TEST_F(AuUnitTest, ListenersReadTheNewValue)
+{
+    Reader reader;
+    AudioUnitAddPropertyListener(U(), kAudioUnitProperty_Latency, ReadBack, &reader);
+    AudioUnitAddPropertyListener(U(), kAudioUnitProperty_StreamFormat, ReadBack, &reader);
+    unit->SetSampleRate(48000.0);
+    Plugin().SetLatency(96);
+    ASSERT_FALSE(reader.latencies.empty());
+    EXPECT_DOUBLE_EQ(reader.latencies.back(), 96 / 48000.0);
+
+    unit->SetStreamFormat(kAudioUnitScope_Output, 0, 48000.0, 2);
+    unit->SetStreamFormat(kAudioUnitScope_Output, 0, 48000.0, 1);
+    ASSERT_EQ(reader.channels.size(), 2u);
+    EXPECT_EQ(reader.channels[0], 2u);
+    EXPECT_EQ(reader.channels[1], 1u);
 }
 
 TEST_F(AuUnitTest, TransportComesFromTheHostCallbacks)
@@ -187,10 +236,9 @@ TEST_F(AuUnitTest, HostAnnouncesItself)
     };
     for (const Case& c : cases)
     {
-        AUHostIdentifier id{c.name[0] ? CFStringCreateWithCString(nullptr, c.name,
-                                                                  kCFStringEncodingUTF8)
-                                      : nullptr,
-                            c.version};
+        AUHostIdentifier id{
+            c.name[0] ? CFStringCreateWithCString(nullptr, c.name, kCFStringEncodingUTF8) : nullptr,
+            c.version};
         EXPECT_EQ(Set(kAudioUnitProperty_AUHostIdentifier, kAudioUnitScope_Global, 0, id), noErr);
         EXPECT_EQ(Plugin().GetHost(), c.host) << c.name;
         EXPECT_EQ(Plugin().GetHostVersion(), c.packed) << c.name;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Rendering: the block reaches the plugin and comes back, inputs are pulled once per time
-// stamp, refusals process nothing, bypass passes the input through.
+// stamp, refusals process nothing, bypass passes the input through delayed by the latency, a
+// missing input is silence.
 #include "AuTestComponent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -105,9 +107,8 @@ TEST_F(AuRenderTest, RendersTheUnitCannotServeAreRefused)
 TEST_F(AuRenderTest, InputErrorsAreReturnedAndTheBlockIsNotProcessed)
 {
     Ready(2, 256);
-    unit->SetInputProvider([](const AudioTimeStamp&, UInt32, float* const*, UInt32, UInt32) {
-        return static_cast<OSStatus>(-1234);
-    });
+    unit->SetInputProvider([](const AudioTimeStamp&, UInt32, float* const*, UInt32, UInt32)
+                           { return static_cast<OSStatus>(-1234); });
     std::vector<float> l(256), r(256);
     float* outs[2] = {l.data(), r.data()};
     EXPECT_EQ(unit->TryRender(outs, 2, 256, 0.0), -1234);
@@ -131,22 +132,107 @@ TEST_F(AuRenderTest, NullOutputBuffersGetTheUnitsMemory)
     EXPECT_NEAR(outs[1][40], -9e-4f, 1e-7);
 }
 
-TEST_F(AuRenderTest, BypassPassesInputWithoutDelay)
+TEST_F(AuRenderTest, BypassDelaysTheInputByTheReportedLatency)
 {
     Ready(2, 256);
     unit->SetBypass(true);
     EXPECT_EQ(Plugin().activations.back(), false);
-    std::vector<float> l(256), r(256);
-    float* outs[2] = {l.data(), r.data()};
-    ASSERT_EQ(unit->TryRender(outs, 2, 256, 512.0), noErr);
-    for (UInt32 i = 0; i < 256; ++i)
+    const int latency = unit->LatencySamples();
+    ASSERT_EQ(latency, AuTestPlugin::kLatency);
+    std::vector<float> l(512), r(512);
+    for (UInt32 pos = 0; pos < 512; pos += 256)
     {
-        ASSERT_EQ(l[i], static_cast<float>(512.0 + i + 1) * 1e-4f);
-        ASSERT_EQ(r[i], static_cast<float>(512.0 + i + 1) * -1e-4f);
+        float* outs[2] = {l.data() + pos, r.data() + pos};
+        ASSERT_EQ(unit->TryRender(outs, 2, 256, pos), noErr);
+    }
+    for (int i = 0; i < 512; ++i)
+    {
+        const float in = i < latency ? 0.0f : static_cast<float>(i - latency + 1) * 1e-4f;
+        ASSERT_EQ(l[static_cast<size_t>(i)], in) << i;
+        ASSERT_EQ(r[static_cast<size_t>(i)], -in) << i;
     }
     EXPECT_EQ(Plugin().blocks, 0);
     unit->SetBypass(false);
     EXPECT_EQ(Plugin().activations.back(), true);
+}
+
+TEST_F(AuRenderTest, TogglingBypassKeepsAnImpulseAtTheSameSample)
+{
+    // The impulse arrives while bypass is on, off, or changed just before it: with a host
+    // compensating the reported latency, none of these may move it.
+    struct Row
+    {
+        const char* what;
+        int toggleBlock; // bypass turns on before this block (-1: never)
+        int backBlock;   // and off again before this one (-1: stays on)
+    };
+    const Row rows[] = {{"never bypassed", -1, -1},
+                        {"bypassed throughout", 0, -1},
+                        {"bypass on just before the impulse", 3, -1},
+                        {"bypass off just before the impulse", 0, 3}};
+    const int block = 64;
+    const int impulseAt = 3 * block + 5;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        unit = std::make_unique<AuInstance>(AuTestComponent());
+        Ready(1, 256);
+        unit->SetInputProvider(
+            [&](const AudioTimeStamp& ts, UInt32, float* const* ch, UInt32 n, UInt32 frames)
+            {
+                for (UInt32 c = 0; c < n; ++c)
+                    for (UInt32 i = 0; i < frames; ++i)
+                        ch[c][i] = ts.mSampleTime + i == impulseAt ? 1.0f : 0.0f;
+                return static_cast<OSStatus>(noErr);
+            });
+        std::vector<float> out(8 * block);
+        for (int b = 0; b < 8; ++b)
+        {
+            if (b == row.toggleBlock)
+                unit->SetBypass(true);
+            if (b == row.backBlock)
+                unit->SetBypass(false);
+            float* outs[1] = {out.data() + b * block};
+            ASSERT_EQ(unit->TryRender(outs, 1, block, b * block), noErr);
+        }
+        const auto peak = std::max_element(
+            out.begin(), out.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+        EXPECT_EQ(peak - out.begin(), impulseAt + unit->LatencySamples());
+        EXPECT_FLOAT_EQ(*peak, 1.0f);
+    }
+}
+
+TEST_F(AuRenderTest, MissingInputIsSilence)
+{
+    struct Row
+    {
+        const char* what;
+        bool bypass;
+    };
+    const Row rows[] = {{"processing", false}, {"bypassed", true}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        unit = std::make_unique<AuInstance>(AuTestComponent());
+        Ready(2, 256);
+        unit->SetBypass(row.bypass);
+        std::vector<float> l(256), r(256);
+        float* outs[2] = {l.data(), r.data()};
+        ASSERT_EQ(unit->TryRender(outs, 2, 256, 0.0), noErr);
+        unit->DisconnectInput();
+        // The delay's tail plays out in the first block; every later block is silent.
+        for (int b = 1; b < 5; ++b)
+        {
+            ASSERT_EQ(unit->TryRender(outs, 2, 256, 256.0 * b), noErr);
+            if (b == 1)
+                continue;
+            for (size_t i = 0; i < 256; ++i)
+            {
+                ASSERT_EQ(l[i], 0.0f) << "block " << b << " sample " << i;
+                ASSERT_EQ(r[i], 0.0f) << "block " << b << " sample " << i;
+            }
+        }
+    }
 }
 
 TEST_F(AuRenderTest, UnitsFeedEachOtherButNotThemselvesInACycle)

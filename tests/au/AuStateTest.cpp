@@ -29,7 +29,6 @@ std::vector<uint8_t> ChunkOf(const std::vector<double>& values)
     return bytes;
 }
 
-
 } // namespace
 
 TEST_F(AuUnitTest, ClassInfoHoldsIdentityPresetNameAndState)
@@ -62,14 +61,14 @@ TEST_F(AuUnitTest, ClassInfoRestoresStateAndTellsThePlugin)
     // The preset named in the dictionary ("-") is restored first, then the state.
     EXPECT_EQ(Plugin().paramChanges, (std::vector<int>{0, 1, 2, 3, 0, 1, 2, 3}));
 
-    // A short chunk is applied as far as it goes, and counts as restored.
+    // A chunk too short for the parameters is not applied even in part.
     AuClassInfo shortState = saved;
     shortState.name = "no such preset";
     shortState.data = ChunkOf({-3.0});
-    ASSERT_EQ(unit->TrySetClassInfo(shortState), noErr);
-    EXPECT_EQ(unit->GetParameter(AuTestPlugin::kGain), -3.0f);
-    EXPECT_EQ(unit->GetParameter(AuTestPlugin::kMode), 0.0f); // first missing: 0, clamped
-    EXPECT_EQ(unit->GetParameter(AuTestPlugin::kShape), 2.0f); // later ones unchanged
+    ASSERT_EQ(unit->TrySetClassInfo(shortState), kAudioUnitErr_InvalidPropertyValue);
+    EXPECT_EQ(unit->GetParameter(AuTestPlugin::kGain), 6.0f);
+    EXPECT_EQ(unit->GetParameter(AuTestPlugin::kMode), 1.0f);
+    EXPECT_EQ(unit->GetParameter(AuTestPlugin::kShape), 2.0f);
 }
 
 TEST_F(AuUnitTest, ClassInfoRestoresTheNamedPreset)
@@ -80,6 +79,34 @@ TEST_F(AuUnitTest, ClassInfoRestoresTheNamedPreset)
     EXPECT_EQ(unit->CurrentPreset().first, 1);
     // The data is applied after the preset, so the state wins.
     EXPECT_EQ(unit->GetParameter(AuTestPlugin::kGain), 0.0f);
+}
+
+TEST_F(AuUnitTest, ClassInfoWithDataTooShortForTheParametersIsRefused)
+{
+    unit->SetParameter(AuTestPlugin::kGain, -20.0f);
+    unit->SetParameter(AuTestPlugin::kMode, 3.0f);
+    const AuClassInfo good = unit->GetClassInfo();
+    ASSERT_EQ(good.data.size(), 8u * AuTestPlugin::kNumParams);
+    const std::vector<float> before = {unit->GetParameter(AuTestPlugin::kGain),
+                                       unit->GetParameter(AuTestPlugin::kMode)};
+    // Empty, one value short, and a value cut in the middle.
+    for (size_t length : {size_t{0}, good.data.size() - 8, size_t{12}})
+    {
+        SCOPED_TRACE(length);
+        AuClassInfo shortened = good;
+        shortened.data.resize(length);
+        EXPECT_EQ(unit->TrySetClassInfo(shortened), kAudioUnitErr_InvalidPropertyValue);
+        EXPECT_EQ(unit->GetStateChunk(), good.data);
+        EXPECT_EQ(unit->GetParameter(AuTestPlugin::kGain), before[0]);
+        EXPECT_EQ(unit->GetParameter(AuTestPlugin::kMode), before[1]);
+    }
+    // Refusing restores the preset chosen before, even when the dictionary names another.
+    AuClassInfo named = good;
+    named.name = "Loud";
+    named.data.resize(8);
+    EXPECT_EQ(unit->TrySetClassInfo(named), kAudioUnitErr_InvalidPropertyValue);
+    EXPECT_EQ(unit->CurrentPreset().first, 0);
+    EXPECT_EQ(unit->GetStateChunk(), good.data);
 }
 
 TEST_F(AuUnitTest, FaultyClassInfoIsRefusedAndChangesNothing)
@@ -99,11 +126,11 @@ TEST_F(AuUnitTest, FaultyClassInfoIsRefusedAndChangesNothing)
         CFTypeRef value;
     };
     const Case cases[] = {
-        {"other subtype", "subtype", other},   {"other type", "type", other},
+        {"other subtype", "subtype", other},    {"other type", "type", other},
         {"other maker", "manufacturer", other}, {"no version", "version", nullptr},
-        {"no type", "type", nullptr},          {"no name", "name", nullptr},
-        {"no data", "data", nullptr},          {"data as text", "data", text},
-        {"name as data", "name", data},        {"subtype as text", "subtype", text},
+        {"no type", "type", nullptr},           {"no name", "name", nullptr},
+        {"no data", "data", nullptr},           {"data as text", "data", text},
+        {"name as data", "name", data},         {"subtype as text", "subtype", text},
         {"version as data", "version", data},
     };
     for (const Case& c : cases)

@@ -84,9 +84,8 @@ TEST(ChannelString, LegalIO)
     {
         int nIn, nOut;
         bool legal;
-    } cases[] = {{2, 2, true},  {1, 1, true},   {-1, 2, true}, {2, -1, true},
-                 {-1, -1, true}, {1, 2, false}, {2, 1, false}, {0, 0, false},
-                 {-1, 3, false}, {3, -1, false}};
+    } cases[] = {{2, 2, true},  {1, 1, true},  {-1, 2, true}, {2, -1, true},  {-1, -1, true},
+                 {1, 2, false}, {2, 1, false}, {0, 0, false}, {-1, 3, false}, {3, -1, false}};
     for (const auto& c : cases)
         EXPECT_EQ(plugin.LegalIO(c.nIn, c.nOut), c.legal) << c.nIn << " in, " << c.nOut << " out";
     EXPECT_FALSE(TestPlugin("").LegalIO(-1, -1));
@@ -117,7 +116,8 @@ TEST(ChannelLabels, OtherInterfacesLabelChannels)
         const char* channels;
         std::vector<std::string> inputs, outputs;
     } cases[] = {
-        {"2-2-2", {"main input L", "main input R", "sc input L", "sc input R"},
+        {"2-2-2",
+         {"main input L", "main input R", "sc input L", "sc input R"},
          {"output L", "output R"}},
         {"1-1-0", {"main input"}, {"output"}},
         {"1-1-1", {"main input", "sc input"}, {"output"}},
@@ -235,7 +235,7 @@ TEST(BufferBinding, BlocksLongerThanTheBlockSizeAreSilencedNotProcessed)
     EXPECT_EQ(outR, std::vector<float>(32, 0.0f));
 }
 
-TEST(BufferBinding, BypassCopiesInputsUndelayed)
+TEST(BufferBinding, BypassCopiesInputsDelayedByTheLatency)
 {
     const struct
     {
@@ -249,24 +249,50 @@ TEST(BufferBinding, BypassCopiesInputsUndelayed)
         {"2-1-0", 2, 1, {0}},
     };
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.channels);
-        Rig rig(c.channels, c.nIn, c.nOut);
-        rig.plugin.SetBypassed(true);
-        std::vector<std::vector<float>> ins = {Ramp(16, 1.0f), Ramp(16, -7.0f)};
-        std::vector<std::vector<float>> outs(2, std::vector<float>(16, 9.0f));
-        const float* in[] = {ins[0].data(), ins[1].data()};
-        float* out[] = {outs[0].data(), outs[1].data()};
-        rig.plugin.RenderFloat(in, out, 16);
-        EXPECT_EQ(rig.plugin.blocks, 0);
-        for (int o = 0; o < c.nOut; ++o)
+        for (int latency : {0, 5, 16})
         {
-            const int src = c.sourceOf[static_cast<size_t>(o)];
-            EXPECT_EQ(outs[static_cast<size_t>(o)],
-                      src < 0 ? std::vector<float>(16, 0.0f) : ins[static_cast<size_t>(src)])
-                << "output " << o;
+            SCOPED_TRACE(std::string(c.channels) + " latency " + std::to_string(latency));
+            Rig rig(c.channels, c.nIn, c.nOut);
+            rig.plugin.SetLatency(latency);
+            rig.plugin.SetBypassed(true);
+            std::vector<std::vector<float>> ins = {Ramp(32, 1.0f), Ramp(32, -7.0f)};
+            std::vector<std::vector<float>> outs(2, std::vector<float>(32, 9.0f));
+            for (int pos = 0; pos < 32; pos += 16)
+            {
+                const float* in[] = {ins[0].data() + pos, ins[1].data() + pos};
+                float* out[] = {outs[0].data() + pos, outs[1].data() + pos};
+                rig.plugin.RenderFloat(in, out, 16);
+            }
+            EXPECT_EQ(rig.plugin.blocks, 0);
+            for (int o = 0; o < c.nOut; ++o)
+            {
+                const int src = c.sourceOf[static_cast<size_t>(o)];
+                std::vector<float> expected(32, 0.0f);
+                for (int i = latency; i < 32 && src >= 0; ++i)
+                    expected[static_cast<size_t>(i)] =
+                        ins[static_cast<size_t>(src)][static_cast<size_t>(i - latency)];
+                EXPECT_EQ(outs[static_cast<size_t>(o)], expected) << "output " << o;
+            }
         }
+}
+
+TEST(BufferBinding, BypassLineFollowsTheInputWhileProcessing)
+{
+    // Bypass switched on after a processed block starts with the input of that block's end,
+    // not with silence or samples from an earlier bypass.
+    Rig rig("1-1-0", 1, 1);
+    rig.plugin.SetLatency(4);
+    const std::vector<float> ramp = Ramp(48, 1.0f);
+    std::vector<float> out(48, 9.0f);
+    for (int pos = 0; pos < 48; pos += 16)
+    {
+        rig.plugin.SetBypassed(pos >= 16);
+        const float* in[] = {ramp.data() + pos};
+        float* o[] = {out.data() + pos};
+        rig.plugin.RenderFloat(in, o, 16);
     }
+    for (int i = 16; i < 48; ++i)
+        EXPECT_EQ(out[static_cast<size_t>(i)], ramp[static_cast<size_t>(i - 4)]) << i;
 }
 
 TEST(BufferBinding, SetBlockSizeResizesZeroesAndMovesSlots)

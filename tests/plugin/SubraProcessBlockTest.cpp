@@ -35,7 +35,10 @@ std::unique_ptr<SubraHarness> SettledDryPlugin()
     return host;
 }
 
-Signal Stereo(double f, double a, size_t n, double phase) { return MakeTones({{f, a}}, 44100.0, n, phase); }
+Signal Stereo(double f, double a, size_t n, double phase)
+{
+    return MakeTones({{f, a}}, 44100.0, n, phase);
+}
 
 /// What the plugin's engine receives after a reset: the first block's first half faded in.
 std::vector<Signal> FadedIn(std::vector<Signal> in, int firstBlock)
@@ -66,7 +69,8 @@ TEST(SubraBlock, FirstBlockAfterResetFadesInOverItsFirstHalf)
         const std::vector<Signal> in = {Stereo(110.0, 0.5, n, 0.0), Stereo(220.0, 0.25, n, 1.0)};
 
         BareEngine reference(kN, 44100.0, 2);
-        std::vector<Signal> expected = reference.Render(row.faded ? FadedIn(in, row.firstBlock) : in, 512);
+        std::vector<Signal> expected =
+            reference.Render(row.faded ? FadedIn(in, row.firstBlock) : in, 512);
 
         // The plugin renders the first block at its own size, the rest in blocks of 512.
         std::vector<Signal> first = {Signal(in[0].begin(), in[0].begin() + row.firstBlock),
@@ -156,9 +160,9 @@ TEST(SubraBlock, OutputGainRampsPerSampleAndSnaps)
                                             Signal(in[1].begin(), in[1].begin() + change)},
                                            512);
     host->Set(Subra::kOutGain, -12.0);
-    std::vector<Signal> tail = host->Render({Signal(in[0].begin() + change, in[0].end()),
-                                             Signal(in[1].begin() + change, in[1].end())},
-                                            333);
+    std::vector<Signal> tail = host->Render(
+        {Signal(in[0].begin() + change, in[0].end()), Signal(in[1].begin() + change, in[1].end())},
+        333);
     ParamSmoother gain(10, 1.0, 0.999);
     gain.Step(); // leave the jump of the first target behind
     gain.SetTarget(std::exp(-12.0 * kDbToAmpFactor));
@@ -186,14 +190,16 @@ TEST(SubraBlock, OutputGainRampsPerSampleAndSnaps)
     EXPECT_NEAR(probe.Get(), 0.25 + 0.75 * std::pow(0.999, 1000), 1e-12);
 }
 
-TEST(SubraBlock, UnconnectedChannelsAreNeitherReadNorWritten)
+TEST(SubraBlock, UnconnectedChannelsAreNotReadAndMissingInputIsSilence)
 {
     struct Row
     {
         const char* what;
         int nIn, nOut;
+        double expected; // in every output sample
     };
-    const Row rows[] = {{"no outputs", 2, 0}, {"no inputs", 0, 2}};
+    const double sentinel = 12345.0;
+    const Row rows[] = {{"no outputs", 2, 0, sentinel}, {"no inputs", 0, 2, 0.0}};
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.what);
@@ -201,7 +207,6 @@ TEST(SubraBlock, UnconnectedChannelsAreNeitherReadNorWritten)
         setup.nIn = row.nIn;
         setup.nOut = row.nOut;
         SubraHarness host(setup);
-        const double sentinel = 12345.0;
         Signal in(512, 0.5), outL(512, sentinel), outR(512, sentinel);
         double* inPtrs[2] = {in.data(), in.data()};
         double* outPtrs[2] = {outL.data(), outR.data()};
@@ -209,8 +214,38 @@ TEST(SubraBlock, UnconnectedChannelsAreNeitherReadNorWritten)
             host.plugin->RenderDouble(inPtrs, outPtrs, 512);
         for (size_t i = 0; i < 512; ++i)
         {
-            ASSERT_EQ(outL[i], sentinel);
-            ASSERT_EQ(outR[i], sentinel);
+            ASSERT_EQ(outL[i], row.expected);
+            ASSERT_EQ(outR[i], row.expected);
+        }
+    }
+}
+
+TEST(SubraBlock, DisconnectedInputFadesToSilenceInsteadOfRepeatingTheLastBlock)
+{
+    // Through the float path, as a host binding renders: the output buffers are the plugin's
+    // own channel buffers, which a skipped block would leave holding the block before.
+    SubraHarness host(SubraHarness::Setup{});
+    const Signal tone = MakeTones({{70.0, 0.4}, {140.0, 0.2}}, 44100.0, 4 * kN);
+    std::vector<float> inL(512), inR(512), outL(512), outR(512);
+    const float* ins[2] = {inL.data(), inR.data()};
+    float* outs[2] = {outL.data(), outR.data()};
+    for (size_t pos = 0; pos < tone.size(); pos += 512)
+    {
+        for (size_t i = 0; i < 512; ++i)
+            inL[i] = inR[i] = static_cast<float>(tone[pos + i]);
+        host.plugin->RenderFloat(ins, outs, 512);
+    }
+    host.plugin->SetConnections(0, 2);
+    // The engine's tail (latency plus one transform frame) plays out, then nothing is left.
+    for (int block = 0; block < 2 * (2 * kN) / 512; ++block)
+        host.plugin->RenderFloat(ins, outs, 512);
+    for (int block = 0; block < 4; ++block)
+    {
+        host.plugin->RenderFloat(ins, outs, 512);
+        for (size_t i = 0; i < 512; ++i)
+        {
+            ASSERT_LT(std::fabs(outL[i]), 1e-9f) << "block " << block << " sample " << i;
+            ASSERT_LT(std::fabs(outR[i]), 1e-9f) << "block " << block << " sample " << i;
         }
     }
 }

@@ -33,8 +33,8 @@ const char* FeedName(Feed f)
 /// The test signal: a quiet 80 Hz sine under one loud impulse at impulseAt.
 float Signal(double sampleTime, UInt32 channel, double rate, double impulseAt)
 {
-    float sine = 0.05f * static_cast<float>(std::sin(2.0 * M_PI * 80.0 * sampleTime / rate +
-                                                     channel * 0.5));
+    float sine =
+        0.05f * static_cast<float>(std::sin(2.0 * M_PI * 80.0 * sampleTime / rate + channel * 0.5));
     return sine + (sampleTime == impulseAt ? 0.8f : 0.0f);
 }
 
@@ -46,7 +46,10 @@ void FillSignal(double start, float* const* channels, UInt32 n, UInt32 frames, d
             channels[c][i] = Signal(start + i, c, rate, impulseAt);
 }
 
-bool IsClean(float x) { return std::isfinite(x) && (x == 0.0f || std::fabs(x) >= FLT_MIN); }
+bool IsClean(float x)
+{
+    return std::isfinite(x) && (x == 0.0f || std::fabs(x) >= FLT_MIN);
+}
 
 struct RenderCounts
 {
@@ -69,7 +72,8 @@ OSStatus CountRenders(void* refCon, AudioUnitRenderActionFlags* flags, const Aud
 
 void Validator::CheckRendering()
 {
-    auto runOne = [&](double rate, UInt32 channels, UInt32 block, Feed feed) {
+    auto runOne = [&](double rate, UInt32 channels, UInt32 block, Feed feed)
+    {
         const std::string name = "render " + std::to_string(static_cast<int>(rate)) + " Hz " +
                                  (channels == 1 ? "mono" : "stereo") + " block " +
                                  std::to_string(block) + " via " + FeedName(feed);
@@ -78,8 +82,9 @@ void Validator::CheckRendering()
         const double impulseAt = 2.0 * block + 3.0;
         std::unique_ptr<AuSourceUnit> source;
         std::unique_ptr<AuInstance> upstream;
-        auto provide = [=](const AudioTimeStamp& ts, UInt32, float* const* ch, UInt32 n,
-                           UInt32 frames) {
+        auto provide =
+            [=](const AudioTimeStamp& ts, UInt32, float* const* ch, UInt32 n, UInt32 frames)
+        {
             FillSignal(ts.mSampleTime, ch, n, frames, rate, impulseAt);
             return static_cast<OSStatus>(noErr);
         };
@@ -88,9 +93,9 @@ void Validator::CheckRendering()
         else if (feed == Feed::SourceUnit)
         {
             source = std::make_unique<AuSourceUnit>(
-                rate, channels, [=](double t, float* const* ch, UInt32 n, UInt32 frames) {
-                    FillSignal(t, ch, n, frames, rate, impulseAt);
-                });
+                rate, channels,
+                [=](double t, float* const* ch, UInt32 n, UInt32 frames)
+                { FillSignal(t, ch, n, frames, rate, impulseAt); });
             unit->ConnectInput(source->Unit());
         }
         else
@@ -100,7 +105,11 @@ void Validator::CheckRendering()
             upstream->SetInputProvider(provide);
             unit->ConnectInput(upstream->Unit());
         }
-        const UInt32 total = static_cast<UInt32>(impulseAt) + static_cast<UInt32>(latency) + block + 1;
+        // A bypassed upstream unit delays by its own latency, as its processing would.
+        const int upstreamLatency = upstream ? upstream->LatencySamples() : 0;
+        const int delay = latency + upstreamLatency;
+        const UInt32 total =
+            static_cast<UInt32>(impulseAt) + static_cast<UInt32>(delay) + block + 1;
         std::vector<std::vector<float>> out(channels, std::vector<float>(total + block, 0.0f));
         std::vector<float*> ptrs(channels);
         OSStatus status = noErr;
@@ -133,13 +142,12 @@ void Validator::CheckRendering()
                 if (std::fabs(out[c][i]) > std::fabs(out[c][peak]))
                     peak = i;
             }
-            if (static_cast<double>(peak) != impulseAt + latency)
+            if (static_cast<double>(peak) != impulseAt + delay)
                 problems += " channel " + std::to_string(c) + " impulse at " +
                             std::to_string(peak) + ", expected " +
-                            std::to_string(static_cast<long>(impulseAt) + latency) + ";";
+                            std::to_string(static_cast<long>(impulseAt) + delay) + ";";
         }
-        Check(problems.empty(), name + ": clean output, impulse delayed by the latency",
-              problems);
+        Check(problems.empty(), name + ": clean output, impulse delayed by the latency", problems);
     };
     for (double rate : Rates())
         for (UInt32 channels : {1u, 2u})
@@ -153,12 +161,13 @@ void Validator::CheckRendering()
 void Validator::CheckFrameLimit()
 {
     auto unit = OpenReady(44100.0, 2, kMaxFrames);
-    unit->SetInputProvider([](const AudioTimeStamp&, UInt32, float* const* ch, UInt32 n,
-                              UInt32 frames) {
-        for (UInt32 c = 0; c < n; ++c)
-            std::fill(ch[c], ch[c] + frames, 0.25f);
-        return static_cast<OSStatus>(noErr);
-    });
+    unit->SetInputProvider(
+        [](const AudioTimeStamp&, UInt32, float* const* ch, UInt32 n, UInt32 frames)
+        {
+            for (UInt32 c = 0; c < n; ++c)
+                std::fill(ch[c], ch[c] + frames, 0.25f);
+            return static_cast<OSStatus>(noErr);
+        });
     const UInt32 tooMany = 2 * kMaxFrames;
     std::vector<float> left(tooMany, 7.0f), right(tooMany, 7.0f);
     float* outs[2] = {left.data(), right.data()};
@@ -191,12 +200,13 @@ void Validator::CheckFrameLimit()
 void Validator::CheckPullOnce()
 {
     auto unit = OpenReady(48000.0, 2, 512);
-    unit->SetInputProvider([](const AudioTimeStamp&, UInt32, float* const* ch, UInt32 n,
-                              UInt32 frames) {
-        for (UInt32 c = 0; c < n; ++c)
-            std::fill(ch[c], ch[c] + frames, 0.1f);
-        return static_cast<OSStatus>(noErr);
-    });
+    unit->SetInputProvider(
+        [](const AudioTimeStamp&, UInt32, float* const* ch, UInt32 n, UInt32 frames)
+        {
+            for (UInt32 c = 0; c < n; ++c)
+                std::fill(ch[c], ch[c] + frames, 0.1f);
+            return static_cast<OSStatus>(noErr);
+        });
     RenderCounts counts;
     AudioUnitAddRenderNotify(unit->Unit(), CountRenders, &counts);
     std::vector<float> left(512), right(512);
@@ -237,31 +247,38 @@ void Validator::CheckBypass()
         auto unit = OpenReady(48000.0, channels, 512);
         unit->SetBypass(true);
         Check(unit->GetBypass(), "bypass reads back on");
+        const int latency = unit->LatencySamples();
+        const size_t n = 2048 + static_cast<size_t>(latency);
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
-        std::vector<std::vector<float>> in(channels, std::vector<float>(2048));
+        std::vector<std::vector<float>> in(channels, std::vector<float>(n + 512));
         for (auto& ch : in)
             for (float& x : ch)
                 x = noise(rng);
-        unit->SetInputProvider([&](const AudioTimeStamp& ts, UInt32, float* const* ch, UInt32 n,
-                                   UInt32 frames) {
-            for (UInt32 c = 0; c < n; ++c)
-                std::copy_n(in[c].begin() + static_cast<long>(ts.mSampleTime), frames, ch[c]);
-            return static_cast<OSStatus>(noErr);
-        });
-        std::vector<std::vector<float>> out(channels, std::vector<float>(2048));
-        bool equal = true;
-        for (UInt32 pos = 0; pos < 2048; pos += 512)
+        unit->SetInputProvider(
+            [&](const AudioTimeStamp& ts, UInt32, float* const* ch, UInt32 k, UInt32 frames)
+            {
+                for (UInt32 c = 0; c < k; ++c)
+                    std::copy_n(in[c].begin() + static_cast<long>(ts.mSampleTime), frames, ch[c]);
+                return static_cast<OSStatus>(noErr);
+            });
+        std::vector<std::vector<float>> out(channels, std::vector<float>(n + 512));
+        for (UInt32 pos = 0; pos < n; pos += 512)
         {
             std::vector<float*> ptrs;
             for (auto& ch : out)
                 ptrs.push_back(ch.data() + pos);
             unit->TryRender(ptrs.data(), channels, 512, pos);
         }
+        bool equal = true;
         for (UInt32 c = 0; c < channels; ++c)
-            equal = equal && out[c] == in[c];
-        Check(equal, std::string("bypass passes ") + (channels == 1 ? "mono" : "stereo") +
-                         " input through without delay",
-              "output differs from input");
+            for (size_t i = 0; i < n; ++i)
+                equal = equal && out[c][i] == (static_cast<int>(i) < latency
+                                                   ? 0.0f
+                                                   : in[c][i - static_cast<size_t>(latency)]);
+        Check(equal,
+              std::string("bypass passes ") + (channels == 1 ? "mono" : "stereo") +
+                  " input through delayed by the latency",
+              "output differs from the input delayed by " + std::to_string(latency));
     }
 }
