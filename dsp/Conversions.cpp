@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "Conversions.h"
 
+#include "MelResampler.h"
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace
 {
-constexpr double kDbPerNeper = 8.685889638065037;  // 20 / ln 10
-constexpr double kNeperPerDb = 0.1151292546497;    // ln 10 / 20
+constexpr double kDbPerNeper = 8.685889638065037; // 20 / ln 10
+constexpr double kNeperPerDb = 0.1151292546497;   // ln 10 / 20
 constexpr double kMelScale = 2595.0;
 constexpr double kMelCornerHz = 700.0;
-constexpr double kReferenceRate = 44100.0;          // the rate the base buffer sizes are set for
-constexpr double kNoSpan = 1e-15;
+constexpr double kReferenceRate = 44100.0; // the rate the base buffer sizes are set for
 
 // Mel height of the whole axis: the frequency of linear bin n / 2.
 double MelSpan(int half, double hzPerBin)
@@ -22,9 +24,13 @@ double MelSpan(int half, double hzPerBin)
 
 void AmpToDbBuf(FwTypedBuf<double>& buf, double minAmp, double floorDb)
 {
-    const int n = buf.GetSize();
+    AmpToDbRange(buf, 0, buf.GetSize(), minAmp, floorDb);
+}
+
+void AmpToDbRange(FwTypedBuf<double>& buf, int begin, int end, double minAmp, double floorDb)
+{
     double* d = buf.Get();
-    for (int i = 0; i < n; ++i)
+    for (int i = std::max(begin, 0); i < std::min(end, buf.GetSize()); ++i)
     {
         const double a = std::fabs(d[i]);
         d[i] = a > minAmp ? std::log(a) * kDbPerNeper : floorDb;
@@ -77,24 +83,10 @@ void ResampleToMel(FwTypedBuf<double>& dst, const FwTypedBuf<double>& src, doubl
                    double fill)
 {
     const int n = src.GetSize();
-    if (!dst.Resize(n))
+    MelResampler resampler;
+    if (!dst.Resize(n) || !resampler.Prepare(n, hzPerBin))
         return;
-    double* d = dst.Get();
-    for (int i = 0; i < n; ++i)
-        d[i] = fill;
-    const double f = (n - 1) * hzPerBin;
-    if (f < kNoSpan)
-        return;
-    const double m = kMelScale * std::log10(f / kMelCornerHz + 1.0);
-    const double* s = src.Get();
-    for (int i = 0; i < n; ++i)
-    {
-        const double hz = kMelCornerHz * (std::pow(10.0, i * (m / n) / kMelScale) - 1.0);
-        const double p = hz * n / f;
-        const int j = static_cast<int>(p);
-        if (j + 1 < n)
-            d[i] = (1.0 - (p - j)) * s[j] + (p - j) * s[j + 1];
-    }
+    resampler.Resample(dst.Get(), src.Get(), 0, n, fill);
 }
 
 int ScaledBufferSize(int base, double sampleRate)

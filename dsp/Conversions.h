@@ -9,6 +9,9 @@
 /// In place: each value v becomes 20 log10 |v| when |v| > minAmp, otherwise floorDb.
 void AmpToDbBuf(FwTypedBuf<double>& buf, double minAmp, double floorDb);
 
+/// AmpToDbBuf on the values begin ... end - 1 only.
+void AmpToDbRange(FwTypedBuf<double>& buf, int begin, int end, double minAmp, double floorDb);
+
 /// 10^(db / 20).
 double DbToAmp(double db);
 

@@ -12,13 +12,13 @@
 
 namespace
 {
-constexpr double kFloorDb = -120.0;         // level of silence
-constexpr double kMinAmp = 1e-15;           // magnitudes at or below this read as the floor
+constexpr double kFloorDb = -120.0; // level of silence
+constexpr double kMinAmp = 1e-15;   // magnitudes at or below this read as the floor
 constexpr double kMinCentroidWeight = 1e-15;
-constexpr double kMinFreq = 1e-15;          // a centroid of 0 gives no usable frequency
-constexpr double kMatchDistanceHz = 200.0;  // farthest a track may jump between frames
+constexpr double kMinFreq = 1e-15;           // a centroid of 0 gives no usable frequency
+constexpr double kMatchDistanceHz = 200.0;   // farthest a track may jump between frames
 constexpr double kMinProminenceRatio = 10.0; // a shoulder has a tenth of the main prominence
-constexpr double kMaxWidthPerDb = 25000.0;  // bins of width per dB of level at the peak
+constexpr double kMaxWidthPerDb = 25000.0;   // bins of width per dB of level at the peak
 constexpr int kFirstScanBin = 2;
 
 // One sequence of track identifiers for the whole process. Instances render on different
@@ -92,7 +92,8 @@ double Centroid(const double* s, int l, int r)
 }
 
 // Whether peak b, which starts in a's right valley, is only a shoulder of a (or a of b).
-bool IsShoulder(const double* s, const PartialTracker4::Partial& a, const PartialTracker4::Partial& b)
+bool IsShoulder(const double* s, const PartialTracker4::Partial& a,
+                const PartialTracker4::Partial& b)
 {
     const double valley = s[a.rightIndex];
     const double aLeft = s[a.leftIndex];
@@ -105,10 +106,10 @@ bool IsShoulder(const double* s, const PartialTracker4::Partial& a, const Partia
     if (!(ratio > kMinProminenceRatio || ratio < 1.0 / kMinProminenceRatio))
         return false;
     if (pB > pA)
-        return std::max(aLeft, valley) > std::min(valley, bRight) && b.ampDb > std::max(aLeft, valley) &&
-               valley > bRight;
-    return std::max(valley, bRight) > std::min(aLeft, valley) && a.ampDb > std::max(valley, bRight) &&
-           valley > aLeft;
+        return std::max(aLeft, valley) > std::min(valley, bRight) &&
+               b.ampDb > std::max(aLeft, valley) && valley > bRight;
+    return std::max(valley, bRight) > std::min(aLeft, valley) &&
+           a.ampDb > std::max(valley, bRight) && valley > aLeft;
 }
 } // namespace
 
@@ -120,6 +121,7 @@ PartialTracker4::PartialTracker4(int bufferSize, double sampleRate, int overlap)
     for (std::vector<Partial>* list : {&mHistory[0], &mHistory[1], &mCurrentPartials, &mDetections,
                                        &mMerged, &mPrevByAmp, &mCurByAmp, &mNext})
         list->reserve(kExpectedPeaks);
+    mMel.Prepare(bufferSize / 2, HzPerBin());
 }
 
 void PartialTracker4::Reset(int bufferSize, double sampleRate)
@@ -131,20 +133,61 @@ void PartialTracker4::Reset(int bufferSize, double sampleRate)
     mHistoryCount = 0;
     mCurrentPartials.clear();
     mWarped.Resize(0);
+    mWarpedCount = 0;
     mPhases.Resize(0);
+    mMel.Prepare(bufferSize / 2, HzPerBin());
 }
 
-void PartialTracker4::SetSpectrum(const FwTypedBuf<double>& magnitudes, const FwTypedBuf<double>& phases)
+void PartialTracker4::SetSpectrum(const FwTypedBuf<double>& magnitudes,
+                                  const FwTypedBuf<double>& phases)
 {
     CopyBuf(mDb, magnitudes);
-    AmpToDbBuf(mDb, kMinAmp, kFloorDb);
-    ResampleToMel(mWarped, mDb, HzPerBin(), kFloorDb);
     CopyBuf(mPhases, phases);
+    const int m = mDb.GetSize();
+    mDbCount = 0;
+    mWarpedCount = 0;
+    if (!mWarped.Resize(m))
+    {
+        mWarpedCount = mWarped.GetSize(); // the previous frame's warped spectrum stays
+        return;
+    }
+    if (!mMel.IsPreparedFor(m, HzPerBin()) && !mMel.Prepare(m, HzPerBin()))
+    {
+        for (int i = 0; i < m; ++i)
+            mWarped[i] = kFloorDb;
+        mWarpedCount = m;
+        return;
+    }
+    // The peak search reads the warped spectrum up to one bin past its limit; the bins above
+    // are warped only when someone asks for the whole spectrum.
+    WarpUpTo(std::min(m, SearchLimitBin(m) + 2));
 }
 
-void PartialTracker4::SetWarpedSpectrum(const FwTypedBuf<double>& warpedDb, const FwTypedBuf<double>& phases)
+void PartialTracker4::WarpUpTo(int count) const
+{
+    if (count <= mWarpedCount)
+        return;
+    const int sources = mMel.SourceValuesFor(count);
+    if (sources > mDbCount)
+    {
+        AmpToDbRange(mDb, mDbCount, sources, kMinAmp, kFloorDb);
+        mDbCount = sources;
+    }
+    mMel.Resample(mWarped.Get(), mDb.Get(), mWarpedCount, count, kFloorDb);
+    mWarpedCount = count;
+}
+
+const FwTypedBuf<double>& PartialTracker4::GetWarpedSpectrum() const
+{
+    WarpUpTo(mWarped.GetSize());
+    return mWarped;
+}
+
+void PartialTracker4::SetWarpedSpectrum(const FwTypedBuf<double>& warpedDb,
+                                        const FwTypedBuf<double>& phases)
 {
     CopyBuf(mWarped, warpedDb);
+    mWarpedCount = mWarped.GetSize();
     CopyBuf(mPhases, phases);
 }
 
@@ -279,7 +322,8 @@ void PartialTracker4::AnalyzeFrame()
     FindPeaks(mDetections);
 
     auto& peaks = mDetections;
-    peaks.erase(std::remove_if(peaks.begin(), peaks.end(), [](const Partial& p) { return p.freq < kMinFreq; }),
+    peaks.erase(std::remove_if(peaks.begin(), peaks.end(),
+                               [](const Partial& p) { return p.freq < kMinFreq; }),
                 peaks.end());
 
     std::sort(peaks.begin(), peaks.end(), ByFreqAscending);
@@ -289,7 +333,8 @@ void PartialTracker4::AnalyzeFrame()
     // Wide peaks with a level near or above 0 dB are spread noise rather than a partial.
     peaks.erase(std::remove_if(peaks.begin(), peaks.end(),
                                [s](const Partial& p) {
-                                   return (p.rightIndex - p.leftIndex) / s[p.peakIndex] > kMaxWidthPerDb;
+                                   return (p.rightIndex - p.leftIndex) / s[p.peakIndex] >
+                                          kMaxWidthPerDb;
                                }),
                 peaks.end());
 

@@ -3,6 +3,7 @@
 
 #include "FreqKalman.h"
 #include "FwTypedBuf.h"
+#include "MelResampler.h"
 
 #include <array>
 #include <cstdint>
@@ -41,11 +42,11 @@ public:
         double phase = 0.0;          ///< radians
         std::int64_t id = -1;        ///< track identifier, -1 while in no track
         State state = Alive;
-        bool wasAlive = false;       ///< matched to a partial of the previous frame
-        std::int64_t zombieAge = 0;  ///< frames counted while lost
-        std::int64_t age = 0;        ///< frames in which the track was matched
+        bool wasAlive = false;      ///< matched to a partial of the previous frame
+        std::int64_t zombieAge = 0; ///< frames counted while lost
+        std::int64_t age = 0;       ///< frames in which the track was matched
         FreqKalman kalman;
-        double smoothedFreq = 0.0;   ///< latest output of kalman
+        double smoothedFreq = 0.0; ///< latest output of kalman
     };
 
     /// Main thread only (the owner builds it with the processing graph).
@@ -88,7 +89,8 @@ public:
     /// TrackFrame.
     const std::vector<Partial>& GetCurrentPartials() const { return mCurrentPartials; }
 
-    const FwTypedBuf<double>& GetWarpedSpectrum() const { return mWarped; }
+    /// The whole warped spectrum of the current frame.
+    const FwTypedBuf<double>& GetWarpedSpectrum() const;
 
     /// Bins of a spectrum of numBins warped bins that the peak search covers: the warped bin of
     /// the frequency limit, or numBins without a limit.
@@ -122,11 +124,20 @@ private:
     int mHistoryCount = 0;
     std::vector<Partial> mCurrentPartials;
 
-    FwTypedBuf<double> mWarped;
+    /// Warps the current frame's spectrum up to bin count - 1, converting to dB only the
+    /// magnitudes those bins are made of.
+    void WarpUpTo(int count) const;
+
+    MelResampler mMel; ///< prepared on every reset for the frame's geometry
+    // The warped spectrum and the dB values are filled from the bottom as far as they have been
+    // asked for (see WarpUpTo): counts of the bins done so far.
+    mutable FwTypedBuf<double> mWarped;
+    mutable FwTypedBuf<double> mDb;
+    mutable int mWarpedCount = 0;
+    mutable int mDbCount = 0;
     FwTypedBuf<double> mPhases;
 
     // Per-frame working lists, kept to reuse their storage.
-    FwTypedBuf<double> mDb;
     std::vector<Partial> mDetections;
     std::vector<Partial> mMerged;
     std::vector<Partial> mPrevByAmp;
