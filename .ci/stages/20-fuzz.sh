@@ -7,7 +7,7 @@ cd "$(dirname "$0")/../.."
 
 build_dir=${FUZZ_BUILD_DIR:-build-fuzz}
 seconds=${FUZZ_SECONDS:-30}
-targets=(fuzz_state_chunk fuzz_preset_bank fuzz_base64 fuzz_channel_string)
+targets=(fuzz_state_chunk fuzz_preset_bank fuzz_base64 fuzz_channel_string fuzz_png_loader fuzz_text_draw)
 
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSUBRA_BUILD_FUZZERS=ON -DSUBRA_BUILD_TESTS=OFF -DSUBRA_BUILD_BENCH=OFF >/dev/null

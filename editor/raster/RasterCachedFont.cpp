@@ -15,6 +15,7 @@ constexpr int kMinScratchSide = 256;
 constexpr RasterPixel kWhite = 0xFFFFFFFFu;
 constexpr RasterPixel kOpaqueBlack = 0xFF000000u;
 constexpr long long kIntMax = 0x7FFFFFFF;
+constexpr int kMaxCodePoint = 0x10FFFF;
 
 // The bitmap glyphs are rendered into, shared by every font of the process and never freed.
 RasterSysBitmap* Scratch()
@@ -145,7 +146,7 @@ void RasterCachedFont::ClearGlyphs()
 
 RasterCachedFont::Glyph* RasterCachedFont::FindGlyph(int codePoint)
 {
-    if (codePoint < 0)
+    if (codePoint < 0 || codePoint > kMaxCodePoint)
         return nullptr;
     Glyph* glyph = nullptr;
     if (codePoint < 128)
