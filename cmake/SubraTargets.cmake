@@ -52,5 +52,6 @@ function(subra_add_plugin target binding)
     ${dir}/SubraBufferSize.cpp
     ${dir}/SubraProcessBlock.cpp)
   target_include_directories(${target} PUBLIC ${dir})
-  target_link_libraries(${target} PUBLIC ${binding} subra_dsp subra_partials PRIVATE subra_warnings)
+  target_link_libraries(${target} PUBLIC ${binding} subra_plugin_info subra_dsp subra_partials
+                        PRIVATE subra_warnings)
 endfunction()

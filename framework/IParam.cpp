@@ -73,6 +73,16 @@ void IParam::DefineBool(const char* nameText, bool defaultVal, const char* label
     AddDisplayText(1, "on");
 }
 
+void IParam::Define(const ParamSpec& spec)
+{
+    if (spec.kind == ParamSpec::Kind::Int)
+        DefineInt(spec.name, static_cast<int>(spec.defaultValue), static_cast<int>(spec.minValue),
+                  static_cast<int>(spec.maxValue), spec.unit);
+    else
+        DefineDouble(spec.name, spec.defaultValue, spec.minValue, spec.maxValue, spec.step,
+                     spec.unit);
+}
+
 void IParam::SetShape(double shapeVal)
 {
     if (shapeVal != 0.0)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FwTypedBuf.h"
+#include "ParamSpec.h"
 
 #include <cstdint>
 
@@ -42,6 +43,8 @@ public:
                     const char* group = "");
     void DefineBool(const char* name, bool defaultVal, const char* label = "",
                     const char* group = "");
+    /// Defines the parameter from a table record: DefineDouble or DefineInt with its fields.
+    void Define(const ParamSpec& spec);
     /// Sets the taper exponent; 0.0 is ignored.
     void SetShape(double shape);
     void AddDisplayText(int value, const char* text);

@@ -2,7 +2,8 @@
 #pragma once
 
 #include "IAudioPluginTest.h"
-#include "SampleParams.h"
+#include "SubraIdentity.h"
+#include "SubraParams.h"
 
 #include <cstdlib>
 
@@ -11,10 +12,13 @@ class FuzzPlugin : public IAudioPluginTest
 {
 public:
     explicit FuzzPlugin(int nPresets = 1, const char* channels = "1-1-0 2-2-0")
-        : IAudioPluginTest(TestInstanceInfo(), 8, channels, nPresets, "ZT Subra", "", "Tarnwig",
-                           0x50008, 0x71637366, 0x54727767, 2048, false, false, false)
+        : IAudioPluginTest(TestInstanceInfo(), SubraParams::kNumParams, channels, nPresets,
+                           SubraIdentity::kEffectName, SubraIdentity::kProductName,
+                           SubraIdentity::kMakerName, SubraIdentity::kVersionNumber,
+                           SubraIdentity::kUniqueID, SubraIdentity::kMakerID, 2048, false, false,
+                           false)
     {
-        DefineSampleParams(*this);
+        SubraParams::DefineAll(*this);
     }
 
     void OnEditorResize(int, int) override {}

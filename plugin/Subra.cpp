@@ -5,21 +5,16 @@
 #include "FftProcessObj16.h"
 #include "ParamSmoother.h"
 #include "SubraBufferSize.h"
+#include "SubraIdentity.h"
 #include "SubraProcess2.h"
 
 #include <cmath>
 
 namespace
 {
-// Identity of the plugin.
+// What the plugin offers a host besides its identity.
 constexpr const char* kChannelIOString = "1-1-0 2-2-0";
 constexpr int kNumPresets = 1;
-constexpr const char* kEffectName = "ZT Subra";
-constexpr const char* kProductName = "";
-constexpr const char* kMakerName = "Tarnwig";
-constexpr int kVersion = 0x50008; // 5.0.8
-constexpr int kUniqueID = 0x71637366; // 'qcsf'
-constexpr int kMakerID = 0x54727767;  // 'Trwg'
 constexpr int kInitialLatency = 2048;
 
 // STFT geometry: four frames overlap in every buffer length, no zero padding.
@@ -38,9 +33,10 @@ constexpr double kDbToAmpFactor = 0.1151292546497;
 } // namespace
 
 Subra::Subra(IPluginInstanceInfo instanceInfo)
-    : IAudioPluginBinding(instanceInfo, kNumParams, kChannelIOString, kNumPresets, kEffectName,
-                          kProductName, kMakerName, kVersion, kUniqueID, kMakerID,
-                          kInitialLatency, false, false, false)
+    : IAudioPluginBinding(
+          instanceInfo, kNumParams, kChannelIOString, kNumPresets, SubraIdentity::kEffectName,
+          SubraIdentity::kProductName, SubraIdentity::kMakerName, SubraIdentity::kVersionNumber,
+          SubraIdentity::kUniqueID, SubraIdentity::kMakerID, kInitialLatency, false, false, false)
 {
     FftInit();
     inBufs.reserve(2);
@@ -61,7 +57,10 @@ Subra::Subra(IPluginInstanceInfo instanceInfo)
     }
 }
 
-Subra::~Subra() { DestroyOwned(); }
+Subra::~Subra()
+{
+    DestroyOwned();
+}
 
 void Subra::DestroyOwned()
 {
@@ -78,20 +77,8 @@ void Subra::DestroyOwned()
 
 void Subra::DeclareParams()
 {
-    GetParam(kThreshold)->DefineDouble("Threshold", -100.0, -120.0, 0.0, 0.1, "dB", "", 1.0);
-    GetParam(kPhantomFreq)->DefineDouble("PhantomFreq", 20.0, 1.0, 500.0, 0.1, "Hz", "", 1.0);
-    GetParam(kPhantomMix)->DefineDouble("PhantomMix", 50.0, 0.0, 100.0, 0.1, "%", "", 1.0);
-    GetParam(kOutGain)->DefineDouble("OutGain", 0.0, -12.0, 12.0, 0.1, "dB", "", 1.0);
-
+    DefineAll(*this);
     outGainSmoother = new ParamSmoother(kGainPrecisionExponent, 0.0, kGainCoefficient);
-
-    // The default of 1 lies below the minimum on purpose: the engines truncate, so 1 and 1.5
-    // both mean one octave down, and the knob's four positions mean one to four octaves.
-    GetParam(kSubOrder)->DefineDouble("SubOrder", 1.0, 1.5, 4.5, 1.0, "", "", 1.0);
-    GetParam(kSubMix)->DefineDouble("SubMix", 0.0, 0.0, 100.0, 0.1, "%", "", 1.0);
-    // Plain integer switches without the boolean kind's "off"/"on" texts.
-    GetParam(kMonoOut)->DefineInt("MonoOut", 0, 0, 1, "", "");
-    GetParam(kAdaptivePhant)->DefineInt("AdaptivePhant", 0, 0, 1, "", "");
 }
 
 void Subra::BuildProcessingGraph(int overlap, int oversampling)
@@ -124,7 +111,10 @@ void Subra::BuildProcessingGraph(int overlap, int oversampling)
     ReportEngineLatency();
 }
 
-void Subra::ReportEngineLatency() { SetLatency(fftObj->LatencyFor(GetBlockSize())); }
+void Subra::ReportEngineLatency()
+{
+    SetLatency(fftObj->LatencyFor(GetBlockSize()));
+}
 
 void Subra::HandleReset()
 {
@@ -199,7 +189,10 @@ void Subra::HandleParamChange(int index)
 
 void Subra::OnEditorResize(int /*width*/, int /*height*/) {}
 
-bool Subra::SupportsSampleRate(double hz) const { return SubraSupportsSampleRate(hz); }
+bool Subra::SupportsSampleRate(double hz) const
+{
+    return SubraSupportsSampleRate(hz);
+}
 
 const SubraProcess2* Subra::GetProcessObj(int channel) const
 {

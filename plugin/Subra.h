@@ -4,33 +4,22 @@
 #include "ChannelList.h"
 #include "IAudioPluginBinding.h"
 #include "SecureRestarter.h"
+#include "SubraParams.h"
 
 class FftProcessObj16;
 class ParamSmoother;
 class SubraProcess2;
 
-/// ZT Subra: the bass-enhancement effect. It declares the eight parameters, owns the STFT
+/// ZT Subra: the bass-enhancement effect. It declares the eight parameters (indices and table
+/// in SubraParams, inherited so that `Subra::kPhantomMix` names them), owns the STFT
 /// engine with one phantom and sub-octave engine per channel, forwards parameter changes to
 /// them and runs the block path (fade-in after a reset, mono fold, smoothed output gain).
 ///
 /// The binding it derives from is chosen when the target is built: the Audio Unit binding for
 /// the shipped component, the test binding for tests and offline tools.
-class Subra : public IAudioPluginBinding
+class Subra : public IAudioPluginBinding, public SubraParams
 {
 public:
-    enum EParams
-    {
-        kThreshold = 0,
-        kPhantomFreq,
-        kPhantomMix,
-        kSubOrder,
-        kSubMix,
-        kOutGain,
-        kMonoOut,
-        kAdaptivePhant,
-        kNumParams
-    };
-
     /// Main thread only (the binding's factory constructs plugins under its own mutex).
     explicit Subra(IPluginInstanceInfo instanceInfo);
     ~Subra() override;

@@ -62,11 +62,11 @@ TEST(IParam, DefinitionsSetKindRangeAndValue)
     const Case cases[] = {
         {"double, threshold", [](IParam& p) { p.DefineDouble("T", -100, -120, 0, 0.1, "dB"); },
          Type::Double, -100, -120, 0, 0.1, 1},
-        {"double, max raised to min + step",
-         [](IParam& p) { p.DefineDouble("M", 5, 5, 5.2, 1.0); }, Type::Double, 5, 5, 6, 1, 0},
+        {"double, max raised to min + step", [](IParam& p) { p.DefineDouble("M", 5, 5, 5.2, 1.0); },
+         Type::Double, 5, 5, 6, 1, 0},
         {"int", [](IParam& p) { p.DefineInt("I", 2, 0, 3); }, Type::Int, 2, 0, 3, 1, 0},
-        {"int, empty range widened", [](IParam& p) { p.DefineInt("I", 4, 4, 4); }, Type::Int, 4,
-         4, 5, 1, 0},
+        {"int, empty range widened", [](IParam& p) { p.DefineInt("I", 4, 4, 4); }, Type::Int, 4, 4,
+         5, 1, 0},
         {"enum of four", [](IParam& p) { p.DefineEnum("E", 1, 4); }, Type::Enum, 1, 0, 3, 1, 0},
         {"bool true", [](IParam& p) { p.DefineBool("B", true); }, Type::Bool, 1, 0, 1, 1, 0},
         {"bool false", [](IParam& p) { p.DefineBool("B", false); }, Type::Bool, 0, 0, 1, 1, 0},
@@ -119,8 +119,8 @@ TEST(IParam, PrecisionFollowsTheStep)
     {
         double step;
         int precision;
-    } cases[] = {{1.0, 0}, {2.0, 0}, {0.5, 1}, {0.1, 1}, {0.25, 2}, {0.01, 2},
-                 {0.001, 3}, {0.0000001, 6}, {0.0, 0}};
+    } cases[] = {{1.0, 0},  {2.0, 0},   {0.5, 1},       {0.1, 1}, {0.25, 2},
+                 {0.01, 2}, {0.001, 3}, {0.0000001, 6}, {0.0, 0}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.step);
@@ -363,4 +363,36 @@ TEST(IParam, LongTextsAreCutToTheirFields)
     EXPECT_EQ(p.GetDisplayText(0), cut);
     int v = 0;
     EXPECT_TRUE(p.LookUpDisplayText(cut.c_str(), &v));
+}
+
+TEST(IParam, DefineFromATableRecordActsLikeTheKindsOwnDefinition)
+{
+    // A whole-number record whose step field says otherwise must still step by 1, and a
+    // continuous one must keep its step: the record has to reach the right Define call.
+    const struct
+    {
+        ParamSpec spec;
+        Type type;
+        double step;
+        double fromHalfway; // SetNormalized(0.5)
+    } cases[] = {
+        {{"Mix", ParamSpec::Kind::Double, 50.0, 0.0, 100.0, 0.1, "%"}, Type::Double, 0.1, 50.0},
+        {{"Order", ParamSpec::Kind::Int, 1.0, 0.0, 3.0, 0.25, ""}, Type::Int, 1.0, 2.0},
+        {{"Switch", ParamSpec::Kind::Int, 0.0, 0.0, 1.0, 1.0, ""}, Type::Int, 1.0, 1.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.spec.name);
+        IParam p;
+        p.Define(c.spec);
+        EXPECT_EQ(p.Type(), c.type);
+        EXPECT_STREQ(p.GetName(), c.spec.name);
+        EXPECT_STREQ(p.GetLabel(), c.spec.unit);
+        EXPECT_EQ(p.Value(), c.spec.defaultValue);
+        EXPECT_EQ(p.GetMin(), c.spec.minValue);
+        EXPECT_EQ(p.GetMax(), c.spec.maxValue);
+        EXPECT_EQ(p.GetStep(), c.step);
+        p.SetNormalized(0.5);
+        EXPECT_EQ(p.Value(), c.fromHalfway);
+    }
 }

@@ -2,8 +2,9 @@
 #pragma once
 
 #include "IAudioPluginTest.h"
-#include "SampleParams.h"
 #include "IPluginEditor.h"
+#include "SubraIdentity.h"
+#include "SubraParams.h"
 
 #include <utility>
 #include <vector>
@@ -16,21 +17,19 @@ public:
     void OnEditorResize(int, int) override {}
 };
 
-/// A plugin on the test binding with the eight parameters of ZT Subra, recording the calls
-/// the framework makes into it.
+/// A plugin on the test binding with ZT Subra's identity and parameter table, recording the
+/// calls the framework makes into it.
 class TestPlugin : public IAudioPluginTest
 {
 public:
-    static constexpr int kUniqueID = 0x71637366; // 'qcsf'
-    static constexpr int kMfrID = 0x54727767;    // 'Trwg'
-    static constexpr int kVersion = 0x50008;
-
     explicit TestPlugin(const char* channels = "1-1-0 2-2-0", int nPresets = 1,
                         TestInstanceInfo info = TestInstanceInfo())
-        : IAudioPluginTest(info, 8, channels, nPresets, "ZT Subra", "", "Tarnwig", kVersion,
-                           kUniqueID, kMfrID, 2048, false, false, false)
+        : IAudioPluginTest(
+              info, SubraParams::kNumParams, channels, nPresets, SubraIdentity::kEffectName,
+              SubraIdentity::kProductName, SubraIdentity::kMakerName, SubraIdentity::kVersionNumber,
+              SubraIdentity::kUniqueID, SubraIdentity::kMakerID, 2048, false, false, false)
     {
-        DefineSampleParams(*this);
+        SubraParams::DefineAll(*this);
     }
 
     void OnEditorResize(int width, int height) override
