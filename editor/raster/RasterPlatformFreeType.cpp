@@ -52,8 +52,6 @@ struct FaceMatch
 {
     std::string file;
     int index = 0;
-    bool bold = false;
-    bool italic = false;
 };
 
 // The FreeType library and the face-name cache, shared by every editor instance in the
@@ -67,8 +65,7 @@ struct FontEngine
 
 FontEngine& Engine()
 {
-    static FontEngine* engine = []
-    {
+    static FontEngine* engine = [] {
         // fontconfig keeps tables that only FcFini releases; release them when the process
         // ends, so that leak checkers see a clean exit. Nothing here runs after that.
         std::atexit([] { FcFini(); });
@@ -95,17 +92,12 @@ bool MatchFace(const char* faceName, bool bold, bool italic, FaceMatch* out)
     if (!match)
         return false;
     FcChar8* file = nullptr;
-    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
     bool ok = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
     if (ok)
     {
         out->file = reinterpret_cast<const char*>(file);
         if (FcPatternGetInteger(match, FC_INDEX, 0, &out->index) != FcResultMatch)
             out->index = 0;
-        FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-        FcPatternGetInteger(match, FC_SLANT, 0, &slant);
-        out->bold = weight >= FC_WEIGHT_DEMIBOLD;
-        out->italic = slant != FC_SLANT_ROMAN;
     }
     FcPatternDestroy(match);
     return ok;
@@ -254,8 +246,9 @@ RasterPlatformFont* RasterPlatformFreeType::CreateFont(int height, int width, in
     font->ascender = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
     font->lineHeight =
         font->ascender + static_cast<int>((-face->size->metrics.descender + 63) >> 6);
-    font->synthBold = bold && !match.bold;
-    font->synthItalic = italic && !match.italic;
+    // The match reports the style asked for, not the face's own, so the face tells what it is.
+    font->synthBold = bold && !(face->style_flags & FT_STYLE_FLAG_BOLD);
+    font->synthItalic = italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
     font->antialiased = quality != kRasterQualityNonAntialiased;
     font->escapement = escapement;
     return font;

@@ -120,7 +120,8 @@ RasterIBitmap* Decode(Decoder& dec, RasterIBitmap* into, RasterIBitmap* volatile
 }
 
 // Runs the decoder on a source set up by `attach`; deletes a bitmap it made when decoding fails.
-template <typename Attach> RasterIBitmap* DecodeWith(RasterIBitmap* into, Attach attach)
+template <typename Attach>
+RasterIBitmap* DecodeWith(RasterIBitmap* into, Attach attach)
 {
     Decoder dec;
     dec.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);

@@ -18,8 +18,7 @@ constexpr RasterPixel kBlack = 0xFF000000u;
 
 FakePlatform& Fake()
 {
-    static FakePlatform* platform = []
-    {
+    static FakePlatform* platform = [] {
         auto* p = new FakePlatform;
         RasterSetPlatform(p);
         return p;

@@ -121,8 +121,7 @@ TEST(RasterPlatformFreeType, TheEditorsFaceNamesResolveToInstalledFaces)
 
 TEST(RasterPlatformFreeType, SizesOutsideTwoTo8192PixelsBecomeTen)
 {
-    auto lineHeightOf = [](int height)
-    {
+    auto lineHeightOf = [](int height) {
         Style s;
         s.height = height;
         auto font = Cached(s);
@@ -138,23 +137,51 @@ TEST(RasterPlatformFreeType, SizesOutsideTwoTo8192PixelsBecomeTen)
 
 TEST(RasterPlatformFreeType, BoldAddsInkAndItalicLeansTheGlyphsRight)
 {
-    Style regular;
-    regular.height = 24;
-    Style bold = regular;
+    // The second face has no bold or italic where it is installed, so both are synthesized;
+    // where it is not, fontconfig falls back to a face that may have them.
+    for (const char* face : {"Tahoma", "DejaVu Math TeX Gyre"})
+    {
+        Style regular;
+        regular.height = 24;
+        regular.face = face;
+        Style bold = regular;
+        bold.weight = 700;
+        Style italic = regular;
+        italic.italic = true;
+
+        const Rendering r = Render(regular, "lI|");
+        const Rendering b = Render(bold, "lI|");
+        const Rendering i = Render(italic, "lI|");
+        EXPECT_GT(b.ink, r.ink * 5 / 4) << face;
+
+        // Upright strokes have their top and bottom ink in the same columns; italic ones lean.
+        const double uprightLean = InkCentre(*r.bitmap, 6, 12) - InkCentre(*r.bitmap, 18, 24);
+        const double italicLean = InkCentre(*i.bitmap, 6, 12) - InkCentre(*i.bitmap, 18, 24);
+        EXPECT_LT(std::fabs(uprightLean), 0.5) << face;
+        EXPECT_GT(italicLean, 1.0) << face;
+    }
+}
+
+TEST(RasterPlatformFreeType, StylesAFaceLacksAreSynthesized)
+{
+    Style bold;
     bold.weight = 700;
-    Style italic = regular;
+    Style italic;
     italic.italic = true;
-
-    const Rendering r = Render(regular, "lI|");
-    const Rendering b = Render(bold, "lI|");
-    const Rendering i = Render(italic, "lI|");
-    EXPECT_GT(b.ink, r.ink * 5 / 4);
-
-    // Upright strokes have their top and bottom ink in the same columns; italic ones lean.
-    const double uprightLean = InkCentre(*r.bitmap, 6, 12) - InkCentre(*r.bitmap, 18, 24);
-    const double italicLean = InkCentre(*i.bitmap, 6, 12) - InkCentre(*i.bitmap, 18, 24);
-    EXPECT_LT(std::fabs(uprightLean), 0.5);
-    EXPECT_GT(italicLean, 1.0);
+    for (const Style& s : {bold, italic})
+    {
+        RasterPlatformFont* font = Create(s);
+        ASSERT_NE(font, nullptr);
+        const std::string file = RasterPlatformFreeType::FontFile(font);
+        // A face file named for the style needs no synthesis; any other file does.
+        const bool styledFile = file.find(s.italic ? "Oblique" : "Bold") != std::string::npos ||
+                                file.find(s.italic ? "Italic" : "Bold") != std::string::npos;
+        EXPECT_EQ(s.italic ? RasterPlatformFreeType::IsSyntheticItalic(font)
+                           : RasterPlatformFreeType::IsSyntheticBold(font),
+                  !styledFile)
+            << file;
+        RasterGetPlatform()->DestroyFont(font);
+    }
 }
 
 TEST(RasterPlatformFreeType, QualityChoosesAntialiasedOrTwoLevelGlyphs)
