@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "BufferOps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -25,7 +26,12 @@ void Zero(FwTypedBuf<double>& buf)
 
 void ComplexMagnitudes(FwTypedBuf<double>& dst, const FwTypedBuf<double>& src)
 {
-    const int m = src.GetSize() / 2;
+    ComplexMagnitudes(dst, src, src.GetSize() / 2);
+}
+
+void ComplexMagnitudes(FwTypedBuf<double>& dst, const FwTypedBuf<double>& src, int count)
+{
+    const int m = std::max(0, std::min(count, src.GetSize() / 2));
     const int got = ResizeTo(dst, m);
     const double* s = src.Get();
     double* d = dst.Get();
@@ -62,6 +68,16 @@ void ScaleRamp(FwTypedBuf<double>& buf, double a, double b)
     if (n == 1)
     {
         d[0] *= a;
+        return;
+    }
+    const double rise = b - a;
+    if (rise == 0.0)
+    {
+        // A flat ramp (a mix that did not move) without a division per value: every i * 0 /
+        // (n - 1) is a zero of rise's sign, so each factor is exactly a + rise.
+        const double factor = a + rise;
+        for (int i = 0; i < n; ++i)
+            d[i] *= factor;
         return;
     }
     for (int i = 0; i < n; ++i)

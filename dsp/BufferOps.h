@@ -14,6 +14,9 @@ void Zero(FwTypedBuf<double>& buf);
 /// dst gets one magnitude sqrt(re^2 + im^2) per complex value of src.
 void ComplexMagnitudes(FwTypedBuf<double>& dst, const FwTypedBuf<double>& src);
 
+/// dst gets the magnitudes of the first count complex values of src (at most all of them).
+void ComplexMagnitudes(FwTypedBuf<double>& dst, const FwTypedBuf<double>& src, int count);
+
 /// Cuts a complex buffer of m values to its first m / 2 values (bins 0 ... m/2 - 1).
 void KeepFirstHalfComplex(FwTypedBuf<double>& buf);
 

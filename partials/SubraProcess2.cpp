@@ -74,11 +74,14 @@ void SubraProcess2::OnSpectrum(FwTypedBuf<double>* spectrum, FwTypedBuf<double>*
 {
     if (!spectrum)
         return;
-    CopyBuf(halfSpectrum, *spectrum);
-    KeepFirstHalfComplex(halfSpectrum);
-    ComplexMagnitudes(magnitudes, halfSpectrum);
-    phases.Resize(magnitudes.GetSize());
-    Zero(phases);
+    // The tracker reads the bins below half the transform size (up to the Nyquist frequency).
+    ComplexMagnitudes(magnitudes, *spectrum, spectrum->GetSize() / 2 / 2);
+    // The phases are not measured: they stay zero, cleared only when their length changes.
+    if (phases.GetSize() != magnitudes.GetSize())
+    {
+        phases.Resize(magnitudes.GetSize());
+        Zero(phases);
+    }
 
     tracker->SetSpectrum(magnitudes, phases);
     tracker->AnalyzeFrame();

@@ -93,7 +93,6 @@ private:
     bool adaptivePhantom = false;
 
     // Per-frame working buffers, kept to reuse their storage.
-    FwTypedBuf<double> halfSpectrum;
     FwTypedBuf<double> magnitudes;
     FwTypedBuf<double> phases;
     /// Capacity reserved for the per-frame lists, so they do not grow while audio runs.

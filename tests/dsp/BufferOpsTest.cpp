@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -101,6 +102,33 @@ TEST(BufferOps, ScaleAndRamp)
     EXPECT_EQ(ToVec(single), (Values{1.5}));
 }
 
+// A flat ramp is a constant factor, but one that still follows the ramp's arithmetic to the
+// bit: a zero gain of either sign multiplies as +0, and infinite ends make every factor
+// undefined.
+TEST(BufferOps, FlatRampScalesLikeTheRampFormula)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        double a, b, value, want;
+    };
+    for (const Case c : {Case{0.7, 0.7, 3.0, 0.7 * 3.0}, Case{-0.0, 0.0, -1.0, -0.0},
+                         Case{0.0, -0.0, -1.0, -0.0}, Case{-0.0, -0.0, -1.0, -0.0}})
+    {
+        FwTypedBuf<double> buf = MakeBuf({c.value, c.value, c.value});
+        ScaleRamp(buf, c.a, c.b);
+        for (double v : ToVec(buf))
+        {
+            EXPECT_EQ(v, c.want) << c.a << " to " << c.b;
+            EXPECT_EQ(std::signbit(v), std::signbit(c.want)) << c.a << " to " << c.b;
+        }
+    }
+    FwTypedBuf<double> buf = MakeBuf({1, 1, 1});
+    ScaleRamp(buf, inf, inf);
+    for (double v : ToVec(buf))
+        EXPECT_TRUE(std::isnan(v));
+}
+
 TEST(BufferOps, AddInPlaceStopsAtTheShorterBuffer)
 {
     FwTypedBuf<double> dst = MakeBuf({1, 1, 1});
@@ -115,6 +143,10 @@ TEST(BufferOps, ComplexHelpers)
     FwTypedBuf<double> spectrum = MakeBuf({3, 4, 0, -2, 1, 0, 0, 0});
     FwTypedBuf<double> mags;
     ComplexMagnitudes(mags, spectrum);
+    EXPECT_EQ(ToVec(mags), (Values{5, 2, 1, 0}));
+    ComplexMagnitudes(mags, spectrum, 2);
+    EXPECT_EQ(ToVec(mags), (Values{5, 2}));
+    ComplexMagnitudes(mags, spectrum, 9); // no more than the buffer holds
     EXPECT_EQ(ToVec(mags), (Values{5, 2, 1, 0}));
 
     KeepFirstHalfComplex(spectrum);
