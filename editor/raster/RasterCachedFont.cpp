@@ -80,7 +80,7 @@ RasterCachedFont::~RasterCachedFont()
 void RasterCachedFont::DestroyOwnedFont()
 {
     if (font && (options & kRasterFontOwnsPlatformFont))
-        RasterGetPlatform()->DestroyFont(font);
+        fontPlatform->DestroyFont(font);
     font = nullptr;
 }
 
@@ -90,6 +90,7 @@ void RasterCachedFont::SetFromPlatformFont(RasterPlatformFont* newFont, int newO
         DestroyOwnedFont();
     options = newOptions;
     font = newFont;
+    fontPlatform = RasterGetPlatform();
     lineHeight = 0;
     if (font)
     {

@@ -86,7 +86,8 @@ private:
     long long MeasureLines(const char* text, int length, bool singleLine, long long* widest);
 
     int options = 0;
-    RasterPlatformFont* font = nullptr; // owned when options has kRasterFontOwnsPlatformFont
+    RasterPlatformFont* font = nullptr;     // owned when options has kRasterFontOwnsPlatformFont
+    RasterPlatform* fontPlatform = nullptr; // the platform current when the font was set
     int lineHeight = 0;
     RasterPixel textColor = 0;
     RasterPixel bkColor = 0xFFFFFFFFu;

@@ -12,7 +12,7 @@ RasterSysBitmap::RasterSysBitmap(int w, int h)
 RasterSysBitmap::~RasterSysBitmap()
 {
     if (context)
-        RasterGetPlatform()->DestroyContext(context);
+        platform->DestroyContext(context);
 }
 
 bool RasterSysBitmap::Resize(int w, int h)
@@ -22,7 +22,6 @@ bool RasterSysBitmap::Resize(int w, int h)
     if (w == width && h == height)
         return false;
 
-    RasterPlatform* platform = RasterGetPlatform();
     if (context && w <= allocatedSpan && h <= allocatedHeight && w > 0 && h > 0)
     {
         // The context's rows count from its bottom, so a smaller bitmap is its bottom rows.
@@ -45,6 +44,7 @@ bool RasterSysBitmap::Resize(int w, int h)
         return true;
 
     const int span = (w + 3) & ~3;
+    platform = RasterGetPlatform();
     context = platform->CreateContext(span, h);
     if (!context)
         return true;

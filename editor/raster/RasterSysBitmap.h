@@ -31,7 +31,8 @@ public:
     int AllocatedHeight() const { return allocatedHeight; }
 
 private:
-    RasterContext* context = nullptr; // owned, made by the platform
+    RasterContext* context = nullptr;   // owned
+    RasterPlatform* platform = nullptr; // the one that made the context, which destroys it
     RasterPixel* bits = nullptr;
     int width = 0;
     int height = 0;
