@@ -10,6 +10,7 @@ packages=(
   libsndfile1-dev
   libpng-dev zlib1g-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libcairo2-dev groff ghostscript poppler-utils perl
   clang libclang-rt-14-dev
 )
 
