@@ -6,6 +6,8 @@
 #include "Knob.h"
 #include "Widgets.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -73,5 +75,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    // Hand back the font caches, so that the leak checker of sanitizer builds sees none.
+    cairo_debug_reset_static_data();
+    FcFini();
     return 0;
 }

@@ -7,6 +7,8 @@
 #include "Figures.h"
 #include "Spectrum.h"
 
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <sndfile.h>
 
 #include <cstdio>
@@ -65,9 +67,7 @@ int WriteNote(const char* path)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     std::string command = argc > 1 ? argv[1] : "";
     std::string error;
@@ -97,4 +97,15 @@ int main(int argc, char** argv)
                          "       subra-figures spectrum DRY WET OUT.pdf\n"
                          "       subra-figures picture IN.png WIDTH OUT.pdf\n");
     return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int status = Run(argc, argv);
+    // Hand back the font caches, so that the leak checker of sanitizer builds sees none.
+    cairo_debug_reset_static_data();
+    FcFini();
+    return status;
 }
