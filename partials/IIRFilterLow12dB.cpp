@@ -29,4 +29,11 @@ void IIRFilterLow12dB::ProcessBuffer(const FwTypedBuf<double>& in, FwTypedBuf<do
     double* dst = out.Get();
     for (int i = 0; i < n; ++i)
         dst[i] = Process(src[i]);
+    // A sample that was not a number (or overflowed) would stay in the state for good; the
+    // buffer that held it is lost either way, the next one starts from silence.
+    if (!std::isfinite(y) || !std::isfinite(s))
+    {
+        y = 0.0;
+        s = 0.0;
+    }
 }

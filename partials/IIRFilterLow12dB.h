@@ -26,7 +26,8 @@ public:
     }
 
     /// out[i] = Process(in[i]) in order; out takes the length of in (in and out may be the same
-    /// buffer). The state continues from call to call.
+    /// buffer). The state continues from call to call, unless it stopped being finite: then
+    /// the next buffer starts from silence.
     void ProcessBuffer(const FwTypedBuf<double>& in, FwTypedBuf<double>& out);
 
     double GetCoefA() const { return coefA; }

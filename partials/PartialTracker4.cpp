@@ -72,16 +72,15 @@ int RightFoot(const double* s, int peak, int last)
     return last;
 }
 
-// Centroid of bins l..r weighted by amplitude cubed, which favours the top of the peak.
-double Centroid(const double* s, int l, int r)
+// Centroid of bins l..r weighted by (amplitude / reference amplitude) cubed, which favours the
+// top of the peak; 0 when the weights vanish.
+double WeightedCentroid(const double* s, int l, int r, double referenceDb)
 {
-    if (l > r)
-        return 0.0;
     double sumW = 0.0;
     double sumKW = 0.0;
     for (int k = l; k <= r; ++k)
     {
-        const double a = DbToAmp(s[k]);
+        const double a = DbToAmp(s[k] - referenceDb);
         const double w = a * a * a;
         sumW += w;
         sumKW += k * w;
@@ -89,6 +88,21 @@ double Centroid(const double* s, int l, int r)
     if (sumW < kMinCentroidWeight)
         return 0.0;
     return sumKW / sumW;
+}
+
+// Centroid of bins l..r weighted by amplitude cubed. Levels far beyond any audio overflow the
+// cubes; the weights are then taken relative to the span's peak, which gives the same centroid.
+// A span that still gives none (levels that are not numbers) counts as no peak: 0.
+double Centroid(const double* s, int l, int r)
+{
+    if (l > r)
+        return 0.0;
+    const double c = WeightedCentroid(s, l, r, 0.0);
+    if (std::isfinite(c))
+        return c;
+    const double peakDb = *std::max_element(s + l, s + r + 1);
+    const double relative = WeightedCentroid(s, l, r, peakDb);
+    return std::isfinite(relative) && relative >= l && relative <= r ? relative : 0.0;
 }
 
 // Whether peak b, which starts in a's right valley, is only a shoulder of a (or a of b).

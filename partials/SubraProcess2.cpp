@@ -18,6 +18,13 @@ constexpr double kDbPerOctave = 24.0; // harmonics fall, sub-octaves rise, by th
 constexpr double kMinusLn2 = -0.6931471805599453;
 constexpr double kSquare = 0.5; // Root(x, 0.5) = x^2: the phantom gain is the mix squared
 
+/// An overlap of at least one frame per buffer: less would make the hop a division by zero, so
+/// it takes the STFT engine's own fallback of one.
+double UsableOverlap(double overlap)
+{
+    return overlap >= 1.0 ? overlap : 1.0;
+}
+
 bool ByFreqAscending(const PartialTracker4::Partial& a, const PartialTracker4::Partial& b)
 {
     return a.freq < b.freq;
@@ -26,13 +33,13 @@ bool ByFreqAscending(const PartialTracker4::Partial& a, const PartialTracker4::P
 
 SubraProcess2::SubraProcess2(int bufferSize_, double overlap_, double oversampling_,
                              double sampleRate_)
-    : ProcessObj(bufferSize_), bufferSize(bufferSize_), overlap(overlap_),
+    : ProcessObj(bufferSize_), bufferSize(bufferSize_), overlap(UsableOverlap(overlap_)),
       oversampling(oversampling_), sampleRate(sampleRate_),
       tracker(
-          std::make_unique<PartialTracker4>(bufferSize_, sampleRate_, static_cast<int>(overlap_))),
+          std::make_unique<PartialTracker4>(bufferSize_, sampleRate_, static_cast<int>(overlap))),
       phantomSynth(
-          std::make_unique<SineSynth2>(bufferSize_, static_cast<int>(overlap_), sampleRate_)),
-      subSynth(std::make_unique<SineSynth2>(bufferSize_, static_cast<int>(overlap_), sampleRate_)),
+          std::make_unique<SineSynth2>(bufferSize_, static_cast<int>(overlap), sampleRate_)),
+      subSynth(std::make_unique<SineSynth2>(bufferSize_, static_cast<int>(overlap), sampleRate_)),
       dryLowPass(std::make_unique<IIRFilterLow12dB>()),
       subLowPass(std::make_unique<IIRFilterLow12dB>())
 {
@@ -63,6 +70,7 @@ void SubraProcess2::Configure(int bufferSize_, int overlap_, int oversampling_, 
     subSynth->Reset(bufferSize, static_cast<int>(overlap), sampleRate);
     dryLowPass->Init(kDryCutoffHz, sampleRate);
     subLowPass->Init(kSubCutoffHz, sampleRate);
+    startMixes = true;
 }
 
 void SubraProcess2::ResetState()
@@ -157,6 +165,13 @@ void SubraProcess2::OnResultPreOverlapAdd(FwTypedBuf<double>* result,
         return;
     const int h = static_cast<int>(bufferSize / overlap);
     const int frameLength = static_cast<int>(h * overlap);
+
+    if (startMixes)
+    {
+        prevPhantomMix = phantomMix;
+        prevSubMix = subMix;
+        startMixes = false;
+    }
 
     tracker->GetTrackedPartials(tracked);
     std::sort(tracked.begin(), tracked.end(), ByFreqAscending);

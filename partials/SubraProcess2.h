@@ -51,7 +51,8 @@ public:
     bool IsAdaptivePhantom() const { return adaptivePhantom; }
 
     /// Stores the geometry and resets the tracker, both synthesizers and both filters; the
-    /// mixes and their ramps carry on. Audio thread (through the engine's reset).
+    /// mixes carry on, and the next frame starts at them without a glide. Audio thread
+    /// (through the engine's reset).
     void Configure(int bufferSize, int overlap, int oversampling, double sampleRate) override;
     /// Configure with the stored geometry.
     void ResetState() override;
@@ -88,6 +89,9 @@ private:
     double subMix = 0.0;
     double prevPhantomMix = 0.5;
     double prevSubMix = 0.0;
+    /// Set at construction and reset: the first frame after them has no earlier mix to glide
+    /// from, and starts at the current values set by then.
+    bool startMixes = true;
     std::unique_ptr<IIRFilterLow12dB> dryLowPass;
     std::unique_ptr<IIRFilterLow12dB> subLowPass;
     bool adaptivePhantom = false;

@@ -47,7 +47,8 @@ std::vector<Partial> Detect(PartialTracker4& t, const FwTypedBuf<double>& warped
     return t.GetCurrentPartials();
 }
 
-std::vector<Partial> DetectSines(PartialTracker4& t, const std::vector<std::pair<double, double>>& tones)
+std::vector<Partial> DetectSines(PartialTracker4& t,
+                                 const std::vector<std::pair<double, double>>& tones)
 {
     const FwTypedBuf<double> spectrum = testsig::EngineSpectrum(testsig::Sines(kN, kRate, tones));
     t.SetSpectrum(testsig::HalfMagnitudes(spectrum), testsig::Zeros(kM));
@@ -127,8 +128,8 @@ TEST(PartialTracker4, WarpsTheDecibelSpectrumOntoTheMelAxis)
     mags.Resize(kM);
     for (int i = 0; i < kM; ++i)
         mags[i] = mag(rng);
-    mags[5] = 0.0;     // silence reads as the floor
-    mags[6] = 1e-9;    // tiny values lie below the floor
+    mags[5] = 0.0;  // silence reads as the floor
+    mags[6] = 1e-9; // tiny values lie below the floor
 
     PartialTracker4 t = MakeTracker();
     t.SetSpectrum(mags, testsig::Zeros(kM));
@@ -177,9 +178,16 @@ TEST(PartialTracker4, FootWalksStopOnPlateausAndIncludeBinsBelowTheFloor)
     };
     const std::vector<Case> cases = {
         {"isolated line", {{40, -60}, {41, -40}, {42, -20}, {43, -40}, {44, -60}}, 39, 42, 45},
-        {"plateaus on both sides", {{40, -60}, {41, -60}, {42, -40}, {43, -20}, {44, -40}, {45, -40}, {46, -60}},
-         41, 43, 44},
-        {"below the floor", {{40, -130}, {41, -60}, {42, -20}, {43, -60}, {44, -125}, {45, -126}}, 40, 42, 44},
+        {"plateaus on both sides",
+         {{40, -60}, {41, -60}, {42, -40}, {43, -20}, {44, -40}, {45, -40}, {46, -60}},
+         41,
+         43,
+         44},
+        {"below the floor",
+         {{40, -130}, {41, -60}, {42, -20}, {43, -60}, {44, -125}, {45, -126}},
+         40,
+         42,
+         44},
         {"rise ends the walk", {{30, -50}, {31, -70}, {32, -30}, {33, -80}, {34, -40}}, 31, 32, 33},
     };
     for (const Case& c : cases)
@@ -214,7 +222,8 @@ TEST(PartialTracker4, SearchCoversBinsThreeToBelowTheLimit)
         int peakBin;
         bool found;
     };
-    for (const Case c : {Case{2, false}, Case{3, true}, Case{176, true}, Case{177, false}, Case{200, false}})
+    for (const Case c :
+         {Case{2, false}, Case{3, true}, Case{176, true}, Case{177, false}, Case{200, false}})
     {
         PartialTracker4 t = MakeTracker();
         const std::vector<Partial> peaks =
@@ -229,9 +238,10 @@ TEST(PartialTracker4, ShoulderPeakMergesIntoItsNeighbour)
 {
     // Main peak at bin 35 (-20 dB), valley at bin 40 (-60 dB), small peak at 42, right foot 45.
     auto shoulder = [](double aLeftLevel, double bPeak) {
-        std::map<int, double> m = {{31, -80}, {32, -60}, {33, -40}, {34, -30}, {35, -20},
-                                   {36, -30}, {37, -40}, {38, -50}, {39, -55}, {40, -60},
-                                   {41, -59}, {42, bPeak}, {43, -70}, {44, -85}, {45, -100}, {46, -100}};
+        std::map<int, double> m = {{31, -80}, {32, -60}, {33, -40},  {34, -30},
+                                   {35, -20}, {36, -30}, {37, -40},  {38, -50},
+                                   {39, -55}, {40, -60}, {41, -59},  {42, bPeak},
+                                   {43, -70}, {44, -85}, {45, -100}, {46, -100}};
         if (aLeftLevel > -120.0)
             for (int k = 25; k <= 32; ++k)
                 m[k] = aLeftLevel; // a plateau left of the main peak, which becomes its foot
@@ -258,7 +268,8 @@ TEST(PartialTracker4, ShoulderPeakMergesIntoItsNeighbour)
             EXPECT_EQ(peaks[0].rightIndex, 45) << c.what;
             EXPECT_LE(peaks[0].leftIndex, 31) << c.what;
             EXPECT_NEAR(peaks[0].ampDb, -20.0, 0.5) << c.what; // the larger of the two
-            EXPECT_NEAR(peaks[0].freq, t.WarpedBinToHz(35.0), t.WarpedBinToHz(36.0) - t.WarpedBinToHz(35.0))
+            EXPECT_NEAR(peaks[0].freq, t.WarpedBinToHz(35.0),
+                        t.WarpedBinToHz(36.0) - t.WarpedBinToHz(35.0))
                 << c.what;
         }
     }
@@ -284,7 +295,8 @@ TEST(PartialTracker4, ThresholdDemandsProminenceAboveTheFloor)
         double threshold;
         size_t kept;
     };
-    for (const Case c : {Case{-120, 5}, Case{-110, 4}, Case{-100, 3}, Case{-60, 2}, Case{-30, 1}, Case{0, 0}})
+    for (const Case c :
+         {Case{-120, 5}, Case{-110, 4}, Case{-100, 3}, Case{-60, 2}, Case{-30, 1}, Case{0, 0}})
     {
         PartialTracker4 t = MakeTracker(c.threshold);
         EXPECT_EQ(Detect(t, Profile(levels)).size(), c.kept) << "threshold " << c.threshold;
@@ -329,6 +341,25 @@ TEST(PartialTracker4, FindsLowSinesInARealSpectrum)
     const std::vector<Partial> two = DetectSines(t, {{70.0, 0.1}, {300.0, 0.05}});
     ASSERT_EQ(two.size(), 2u);
     EXPECT_LT(two[0].freq, two[1].freq);
+}
+
+// A spectrum far beyond any audio level (a finite input of about 1e103): the cubed weights of
+// the centroid overflow, yet the peaks come out where the same sines at a normal level are.
+TEST(PartialTracker4, HugeLevelsFindTheSamePeaksAsNormalOnes)
+{
+    for (double scale : {1e100, 1e103, 1e150})
+    {
+        SCOPED_TRACE(scale);
+        PartialTracker4 normal = MakeTracker(-100.0);
+        const std::vector<Partial> expected = DetectSines(normal, {{70.0, 0.1}, {300.0, 0.05}});
+        ASSERT_EQ(expected.size(), 2u);
+        PartialTracker4 huge = MakeTracker(-100.0);
+        const std::vector<Partial> peaks =
+            DetectSines(huge, {{70.0, 0.1 * scale}, {300.0, 0.05 * scale}});
+        ASSERT_EQ(peaks.size(), expected.size());
+        for (size_t i = 0; i < peaks.size(); ++i)
+            EXPECT_NEAR(peaks[i].freq, expected[i].freq, 1e-6) << i;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -405,7 +436,8 @@ TEST(PartialTracker4, TrackContinuesWithin200Hz)
         double jump;
         bool continues;
     };
-    for (const Case c : {Case{199.0, true}, Case{-199.0, true}, Case{200.0, false}, Case{-200.0, false}})
+    for (const Case c :
+         {Case{199.0, true}, Case{-199.0, true}, Case{200.0, false}, Case{-200.0, false}})
     {
         PartialTracker4 t = CleanTracker();
         Frame(t, {Peak(300.0, -20.0)});
@@ -422,7 +454,8 @@ TEST(PartialTracker4, TrackContinuesWithin200Hz)
         }
         else
         {
-            EXPECT_EQ(moved, nullptr) << c.jump << ": a new track is not reported in its first frame";
+            EXPECT_EQ(moved, nullptr)
+                << c.jump << ": a new track is not reported in its first frame";
             ASSERT_NE(Near(out, 300.0), nullptr) << c.jump;
             EXPECT_EQ(Near(out, 300.0)->state, Partial::Zombie) << c.jump;
             const std::vector<Partial> next = Frame(t, {Peak(300.0 + c.jump, -20.0)});

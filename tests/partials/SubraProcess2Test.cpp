@@ -46,7 +46,8 @@ FwTypedBuf<double> RandomFrame(unsigned seed)
 }
 
 // One hop of the engine: the spectrum of `signal`, then `frame` as the frame to overlap-add.
-FwTypedBuf<double> RunHop(SubraProcess2& e, const FwTypedBuf<double>& signal, FwTypedBuf<double> frame)
+FwTypedBuf<double> RunHop(SubraProcess2& e, const FwTypedBuf<double>& signal,
+                          FwTypedBuf<double> frame)
 {
     FwTypedBuf<double> spectrum = testsig::EngineSpectrum(signal);
     e.OnSpectrum(&spectrum, nullptr);
@@ -69,15 +70,41 @@ TEST(SubraProcess2, PhantomSeriesFromTheLowestPartial)
         std::vector<double> levels; // empty: only the frequencies are checked
     };
     const std::vector<Case> cases = {
-        {"100 Hz, PhantomFreq 20", 100.0, -20.0, 20.0, false,
+        {"100 Hz, PhantomFreq 20",
+         100.0,
+         -20.0,
+         20.0,
+         false,
          {125, 150, 175, 200, 225, 250, 275, 300, 325, 350},
          {-20.0, -26.31, -31.65, -36.27, -40.35, -44.0, -47.3, -50.31, -53.08, -55.65}},
-        {"100 Hz, adaptive", 100.0, -20.0, 20.0, true, {200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100}, {}},
-        {"15 Hz below PhantomFreq 20", 15.0, -20.0, 20.0, false, {45, 75, 105, 135, 165, 195, 225, 255, 285, 315}, {}},
-        {"100 Hz, PhantomFreq 100", 100.0, -10.0, 100.0, false,
-         {300, 500, 700, 900, 1100, 1300, 1500, 1700, 1900, 2100}, {}},
-        {"500 Hz, PhantomFreq 60", 500.0, -10.0, 60.0, false,
-         {562.5, 625, 687.5, 750, 812.5, 875, 937.5, 1000, 1062.5, 1125}, {}},
+        {"100 Hz, adaptive",
+         100.0,
+         -20.0,
+         20.0,
+         true,
+         {200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100},
+         {}},
+        {"15 Hz below PhantomFreq 20",
+         15.0,
+         -20.0,
+         20.0,
+         false,
+         {45, 75, 105, 135, 165, 195, 225, 255, 285, 315},
+         {}},
+        {"100 Hz, PhantomFreq 100",
+         100.0,
+         -10.0,
+         100.0,
+         false,
+         {300, 500, 700, 900, 1100, 1300, 1500, 1700, 1900, 2100},
+         {}},
+        {"500 Hz, PhantomFreq 60",
+         500.0,
+         -10.0,
+         60.0,
+         false,
+         {562.5, 625, 687.5, 750, 812.5, 875, 937.5, 1000, 1062.5, 1125},
+         {}},
     };
     for (const Case& c : cases)
     {
@@ -110,8 +137,9 @@ TEST(SubraProcess2, SubOctaveBelowTheLowestPartialCappedAtZeroDb)
         double ampDb;
         double freq, level;
     };
-    for (const Case c : {Case{1, -30.0, 50.0, -6.0}, Case{2, -30.0, 25.0, 0.0}, Case{4, -90.0, 6.25, 0.0},
-                         Case{3, -90.0, 12.5, -18.0}, Case{0, -30.0, 100.0, -30.0}})
+    for (const Case c :
+         {Case{1, -30.0, 50.0, -6.0}, Case{2, -30.0, 25.0, 0.0}, Case{4, -90.0, 6.25, 0.0},
+          Case{3, -90.0, 12.5, -18.0}, Case{0, -30.0, 100.0, -30.0}})
     {
         auto e = MakeEngine();
         e->SetSubOrder(c.order);
@@ -129,8 +157,9 @@ TEST(SubraProcess2, NothingFromAFundamentalAbove500HzOrFromNoPartial)
     auto e = MakeEngine();
     std::vector<Partial> q{Lowest(1.0, 0.0)};
     std::vector<Partial> r{Lowest(1.0, 0.0)};
-    for (const std::vector<Partial>& tracked :
-         {std::vector<Partial>{}, std::vector<Partial>{Lowest(510.0, -10.0)}, {Lowest(500.01, -10.0)}})
+    for (const std::vector<Partial>& tracked : {std::vector<Partial>{},
+                                                std::vector<Partial>{Lowest(510.0, -10.0)},
+                                                {Lowest(500.01, -10.0)}})
     {
         e->MakePhantomPartials(tracked, q);
         e->MakeSubPartials(tracked, r);
@@ -160,7 +189,8 @@ TEST(SubraProcess2, PhantomSpacingTerminatesForAnyPhantomFreq)
 TEST(SubraProcess2, SpectrumIsAnalysedNotChanged)
 {
     auto e = MakeEngine();
-    FwTypedBuf<double> spectrum = testsig::EngineSpectrum(testsig::Sines(kN, kRate, {{100.0, 0.1}}));
+    FwTypedBuf<double> spectrum =
+        testsig::EngineSpectrum(testsig::Sines(kN, kRate, {{100.0, 0.1}}));
     const FwTypedBuf<double> before = spectrum;
     e->OnSpectrum(&spectrum, nullptr);
     ASSERT_EQ(spectrum.GetSize(), before.GetSize());
@@ -190,8 +220,11 @@ TEST(SubraProcess2, LowBandRampsWithPhantomMix)
         bool resetBefore;
         double from, to;
     };
-    for (const Step s : {Step{1.0, false, 0.5 * kSixDb, kSixDb}, Step{1.0, true, kSixDb, kSixDb},
-                         Step{0.2, false, kSixDb, 0.2 * kSixDb}})
+    // The first frame, and the first after a reset, start at the mix set by then; later
+    // changes glide across the hop.
+    for (const Step s :
+         {Step{1.0, false, kSixDb, kSixDb}, Step{0.2, false, kSixDb, 0.2 * kSixDb},
+          Step{0.7, true, 0.7 * kSixDb, 0.7 * kSixDb}, Step{1.0, false, 0.7 * kSixDb, kSixDb}})
     {
         if (s.resetBefore)
         {
@@ -203,7 +236,8 @@ TEST(SubraProcess2, LowBandRampsWithPhantomMix)
         for (int i = 0; i < kN; ++i)
         {
             const double gain = s.from + i * (s.to - s.from) / (kN - 1);
-            ASSERT_NEAR(out[i], in[i] + gain * lp.Process(in[i]), 1e-12) << "mix " << s.mix << ", sample " << i;
+            ASSERT_NEAR(out[i], in[i] + gain * lp.Process(in[i]), 1e-12)
+                << "mix " << s.mix << ", sample " << i;
         }
     }
 }

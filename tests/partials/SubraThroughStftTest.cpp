@@ -117,7 +117,8 @@ TEST(SubraThroughStft, PhantomSeriesAppearsInTheOutput)
         const Component c = Measure(power, kFft, expectedHz);
         EXPECT_NEAR(c.freq, expectedHz, 2.0) << "harmonic " << k;
         const double slope = -24.0 * std::log2(expectedHz / 125.0);
-        EXPECT_NEAR(c.level - first.level, slope, 0.1) << "harmonic " << k << " at " << expectedHz << " Hz";
+        EXPECT_NEAR(c.level - first.level, slope, 0.1)
+            << "harmonic " << k << " at " << expectedHz << " Hz";
     }
     // Between the harmonics the spectrum is far below them.
     EXPECT_LT(Measure(power, kFft, 137.5).level, first.level - 40.0);
@@ -134,7 +135,8 @@ TEST(SubraThroughStft, ZeroMixesPassTheInputDelayed)
     engine.SetSubOrder(1);
 
     const int total = 12 * kN;
-    const FwTypedBuf<double> input = testsig::Sines(total, kRate, {{80.0, 0.4}, {190.0, 0.2}, {1500.0, 0.1}});
+    const FwTypedBuf<double> input =
+        testsig::Sines(total, kRate, {{80.0, 0.4}, {190.0, 0.2}, {1500.0, 0.1}});
     const std::vector<double> out = Render(engine, input);
 
     for (int t = 0; t < kN; ++t)
@@ -145,4 +147,62 @@ TEST(SubraThroughStft, ZeroMixesPassTheInputDelayed)
     EXPECT_GT(firstFrameDiff, 0.01); // the ramps down from the defaults
     for (int t = 2 * kN; t < total; ++t)
         ASSERT_NEAR(out[t], input[t - kN], 2e-4) << t; // the windows' overlap-add ripple
+}
+
+// The engine on its own takes whatever it is fed: one sample that is not a number, or one far
+// beyond any audio level, may spoil the frames that hold it, but the output recovers once they
+// have passed, without a reset.
+TEST(SubraThroughStft, RecoversFromOneNonFiniteOrHugeSample)
+{
+    const double bad[] = {std::nan(""), INFINITY, 1e103, -1e200};
+    for (double value : bad)
+    {
+        SCOPED_TRACE(value);
+        SubraProcess2 engine(kN, 4, 1, kRate);
+        engine.SetThresholdDb(-100.0);
+        engine.SetPhantomMix(1.0);
+        engine.SetSubMix(1.0);
+        FwTypedBuf<double> input = testsig::Sines(16 * kN, kRate, {{60.0, 0.3}, {130.0, 0.1}});
+        input[3 * kN + 17] = value;
+        const std::vector<double> out = Render(engine, input);
+        double energy = 0.0;
+        // Past the spoiled frames: the latency, one frame, and the filters' settling.
+        for (size_t i = 8 * kN; i < out.size(); ++i)
+        {
+            ASSERT_TRUE(std::isfinite(out[i])) << "sample " << i;
+            energy += out[i] * out[i];
+        }
+        EXPECT_GT(energy, 1.0);
+        EXPECT_LT(energy, 1e6);
+    }
+}
+
+TEST(SubraThroughStft, NonPositiveOverlapAtConstructionFallsBackLikeConfigure)
+{
+    // A zero overlap would make the hop a division by zero; the engine keeps to one frame per
+    // buffer instead, the STFT engine's own fallback, and works as if built with it. The hooks
+    // are called directly: the STFT engine would configure the overlap itself.
+    auto hops = [](SubraProcess2& engine) {
+        engine.SetSubMix(1.0);
+        std::vector<double> out;
+        const FwTypedBuf<double> sine = testsig::Sines(kN, kRate, {{80.0, 0.3}});
+        for (int hop = 0; hop < 3; ++hop)
+        {
+            FwTypedBuf<double> spectrum = testsig::EngineSpectrum(sine);
+            engine.OnSpectrum(&spectrum, nullptr);
+            FwTypedBuf<double> frame = testsig::Zeros(kN);
+            engine.OnResultPreOverlapAdd(&frame, nullptr);
+            out.insert(out.end(), frame.Get(), frame.Get() + frame.GetSize());
+        }
+        return out;
+    };
+    SubraProcess2 reference(kN, 1, 1, kRate);
+    const std::vector<double> expected = hops(reference);
+    ASSERT_EQ(expected.size(), 3u * kN);
+    for (int overlap : {0, -4})
+    {
+        SCOPED_TRACE(overlap);
+        SubraProcess2 engine(kN, overlap, 1, kRate);
+        EXPECT_EQ(hops(engine), expected);
+    }
 }

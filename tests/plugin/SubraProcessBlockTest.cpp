@@ -282,6 +282,42 @@ TEST(SubraBlock, NonFiniteInputEntersAsSilence)
     EXPECT_GT(energy, 100.0); // the audio after the bad block comes through
 }
 
+TEST(SubraBlock, FirstFramesUseTheMixesSetBeforeRendering)
+{
+    // Mixes set by the host before the first render (and values standing at a reset) apply
+    // from the first frame, without a glide from other values: with both at 0 the output is
+    // the bare engine's from the very first sample.
+    struct Row
+    {
+        const char* what;
+        bool resetFirst;
+    };
+    const Row rows[] = {{"after construction", false}, {"after a reset", true}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        SubraHarness host(DrySetup());
+        if (row.resetFirst)
+        {
+            const Signal warm = MakeTones({{97.0, 0.3}}, 44100.0, 4 * kN);
+            host.Render({warm, warm}, 512);
+            host.Set(Subra::kPhantomMix, 80.0);
+            host.Render({warm, warm}, 512);
+            host.Set(Subra::kPhantomMix, 0.0);
+            host.plugin->HandleReset();
+        }
+        const size_t n = 4 * kN;
+        const std::vector<Signal> in = {MakeTones({{60.0, 0.5}, {240.0, 0.2}}, 44100.0, n),
+                                        MakeTones({{90.0, 0.4}}, 44100.0, n)};
+        const std::vector<Signal> out = host.Render(in, 512);
+        const std::vector<Signal> expected =
+            BareEngine(kN, 44100.0, 2).Render(FadedIn(in, 512), 512);
+        for (int c = 0; c < 2; ++c)
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_EQ(out[c][i], expected[c][i]) << "channel " << c << " sample " << i;
+    }
+}
+
 TEST(SubraBlock, BlockSizeDoesNotChangeTheOutput)
 {
     SubraHarness::Setup setup;
