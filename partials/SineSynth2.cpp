@@ -12,6 +12,16 @@ namespace
 {
 constexpr double kTableStep = 0.0015339807878856412; // 2 pi / 4096
 constexpr double kTwoPi = 6.283185307179586;
+constexpr double kInvTwoPi = 0.15915494309189535; // 1 / (2 pi)
+// Below this magnitude a table position converts to a 64-bit integer directly; beyond it the
+// position is first reduced by whole periods, which is exact in floating point.
+constexpr double kDirectPositionLimit = 4.0e18;
+// Table positions per radian as one factor. Scaling by the table size, a power of two, is exact,
+// so phase * kPositionsPerRadian truncates to the same index as phase * kInvTwoPi * kTableSize.
+constexpr double kPositionsPerRadian = kInvTwoPi * SineSynth2::kTableSize;
+// Phases below this magnitude are well within the direct conversion's reach (half of it, a margin
+// far beyond the rounding of a hop's phase steps).
+constexpr double kDirectPhaseLimit = 0.5 * kDirectPositionLimit / kPositionsPerRadian;
 
 const std::array<double, SineSynth2::kTableSize>& Table()
 {
@@ -26,6 +36,53 @@ const std::array<double, SineSynth2::kTableSize>& Table()
     return table;
 }
 
+/// The truncated position reduced into 0 ... kTableSize - 1. The size is a power of two, so
+/// masking the two's-complement integer gives the non-negative remainder without a division.
+int MaskedIndex(double pos)
+{
+    return static_cast<int>(static_cast<std::int64_t>(pos) & (SineSynth2::kTableSize - 1));
+}
+
+/// TableIndex for a phase below kDirectPhaseLimit.
+int DirectIndex(double phase)
+{
+    return MaskedIndex(phase * kPositionsPerRadian);
+}
+
+/// Whether every phase of an oscillator's hop stays below kDirectPhaseLimit: from phi it moves
+/// by at most w max(|f0|, |f1|) per sample. False when anything is not finite.
+bool StaysDirect(double phi, double w, double f0, double f1, int n)
+{
+    return std::fabs(phi) + n * std::fabs(w) * (std::fabs(f0) + std::fabs(f1)) < kDirectPhaseLimit;
+}
+
+/// Adds a hop of an oscillator gliding from (a0, f0) by (da, df) per sample; returns the end
+/// phase. Index is instantiated as DirectIndex for the common case, so the loop holds no call and
+/// keeps its values in registers, and as the exact SineSynth2::TableIndex for far phases.
+template <int (*Index)(double)>
+double AddGlide(double* dst, int n, const double* table, double phi, double w, double a0, double da,
+                double f0, double df)
+{
+    for (int s = 0; s < n; ++s)
+    {
+        dst[s] += (a0 + s * da) * table[Index(phi)];
+        phi += w * (f0 + s * df);
+    }
+    return phi;
+}
+
+/// Adds a hop of an oscillator at amplitude a and frequency f fading out to silence.
+template <int (*Index)(double)>
+void AddFadeOut(double* dst, int n, const double* table, double phi, double w, double a, double f)
+{
+    for (int s = 0; s < n; ++s)
+    {
+        // A one-sample hop carries the full amplitude rather than dividing by zero.
+        const double t = n >= 2 ? static_cast<double>(s) / (n - 1) : 0.0;
+        dst[s] += (1.0 - t) * a * table[Index(phi)];
+        phi += w * f;
+    }
+}
 } // namespace
 
 SineSynth2::SineSynth2(int bufferSize, int overlap, double sampleRate)
@@ -126,12 +183,9 @@ void SineSynth2::ComputeHop(FwTypedBuf<double>& out)
         const double da = n >= 2 ? (a1 - a0) / (n - 1) : 0.0;
         const double df = n >= 2 ? (f1 - f0) / (n - 1) : 0.0;
 
-        for (int s = 0; s < n; ++s)
-        {
-            dst[s] += (a0 + s * da) * table[FastTableIndex(phi)];
-            phi += w * (f0 + s * df);
-        }
-        osc.phase = phi;
+        osc.phase = StaysDirect(phi, w, f0, f1, n)
+                        ? AddGlide<DirectIndex>(dst, n, table, phi, w, a0, da, f0, df)
+                        : AddGlide<TableIndex>(dst, n, table, phi, w, a0, da, f0, df);
     }
 
     for (const Partial& old : mPrevious)
@@ -150,13 +204,9 @@ void SineSynth2::ComputeHop(FwTypedBuf<double>& out)
 
         const double a = DbToAmp(old.ampDb);
         const double f = old.freq;
-        double phi = old.phase;
-        for (int s = 0; s < n; ++s)
-        {
-            // A one-sample hop carries the full amplitude rather than dividing by zero.
-            const double t = n >= 2 ? static_cast<double>(s) / (n - 1) : 0.0;
-            dst[s] += (1.0 - t) * a * table[FastTableIndex(phi)];
-            phi += w * f;
-        }
+        if (StaysDirect(old.phase, w, f, f, n))
+            AddFadeOut<DirectIndex>(dst, n, table, old.phase, w, a, f);
+        else
+            AddFadeOut<TableIndex>(dst, n, table, old.phase, w, a, f);
     }
 }

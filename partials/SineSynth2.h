@@ -4,7 +4,6 @@
 #include "FwTypedBuf.h"
 #include "PartialTracker4.h"
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -64,27 +63,8 @@ public:
     static int TableIndex(double phase);
 
 private:
-    /// TableIndex for the sample loops: the far-phase reduction stays out of line.
-    static int FastTableIndex(double phase)
-    {
-        const double pos = phase * kInvTwoPi * kTableSize;
-        return std::fabs(pos) < kDirectPositionLimit ? MaskedIndex(pos) : TableIndex(phase);
-    }
-
-    /// The truncated position reduced into 0 ... kTableSize - 1. The size is a power of two, so
-    /// masking the two's-complement integer gives the non-negative remainder without a division.
-    static int MaskedIndex(double pos)
-    {
-        return static_cast<int>(static_cast<std::int64_t>(pos) & (kTableSize - 1));
-    }
-
     int HopLength() const;
     const Partial* FindPrevious(std::int64_t id) const;
-
-    static constexpr double kInvTwoPi = 0.15915494309189535; // 1 / (2 pi)
-    // Below this magnitude a table position converts to a 64-bit integer directly; beyond it the
-    // position is first reduced by whole periods, which is exact in floating point.
-    static constexpr double kDirectPositionLimit = 4.0e18;
 
     int mBufferSize;
     double mSampleRate;

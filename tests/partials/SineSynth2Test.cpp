@@ -94,6 +94,27 @@ TEST(SineSynth2, TableIndexStaysExactForPhasesOfLongSessions)
     }
 }
 
+// Rendering looks up each sample's phase with TableIndex, for phases a session reaches and for
+// phases so far out that their table position no longer converts to an integer directly.
+TEST(SineSynth2, RenderedSamplesAreTheTableEntriesOfTheirPhases)
+{
+    const double* table = SineSynth2::SineTable();
+    const double w = 2.0 * testsig::kPi / kRate;
+    for (double start : {1.0, -3.0e6, 1.0e15, 2.9e15, 3.2e15, 1.0e17, -1.0e18})
+    {
+        SineSynth2 synth(kN, 4, kRate);
+        Hop(synth, {Osc(20000, 97.0, 0.0, start)});
+        const double phase = synth.GetCurrentPartials()[0].phase;
+        const std::vector<double> out = Hop(synth, {Osc(20000, 97.0, 0.0)});
+        double phi = phase;
+        for (int s = 0; s < kHop; ++s)
+        {
+            ASSERT_EQ(out[s], table[SineSynth2::TableIndex(phi)]) << start << ", sample " << s;
+            phi += w * (97.0 + s * 0.0);
+        }
+    }
+}
+
 TEST(SineSynth2, OnlyTheFirstHopOfTheBufferIsWritten)
 {
     struct Case
