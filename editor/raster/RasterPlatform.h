@@ -28,7 +28,8 @@ enum RasterFontQuality
 
 /// The few services the raster layer needs from the platform's 2-D drawing and font engines:
 /// contexts to render glyphs into and fonts to render them with. Linux implements it with
-/// FreeType and fontconfig, macOS with CoreGraphics and CoreText.
+/// FreeType and fontconfig; the macOS implementation (CoreGraphics and CoreText) belongs
+/// with the macOS view binding, which provides `RasterBuiltInPlatform` there.
 ///
 /// Main thread only, except `CreateFont` and `DestroyFont`, which any editor instance may reach
 /// and which guard their shared state themselves.
