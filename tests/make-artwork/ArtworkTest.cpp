@@ -5,6 +5,8 @@
 
 #include "../subra-render/TempDir.h"
 #include "ArtworkLayout.h"
+#include "RasterBlit.h"
+#include "RasterPng.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -385,6 +388,57 @@ TEST_F(ArtworkTest, CheckBoxAndLogoFramesDiffer)
     for (int f = 1; f < 31; ++f)
         EXPECT_NE(std::memcmp(logo.At(0, (f - 1) * fh), logo.At(0, f * fh), frameBytes), 0)
             << "logo frame " << f;
+}
+
+TEST_F(ArtworkTest, EditorsPngLoaderReadsEveryBitmapAsWritten)
+{
+    for (const char* f : kFiles)
+    {
+        SCOPED_TRACE(f);
+        std::unique_ptr<RasterIBitmap> bitmap(RasterLoadPng(sFirst->File(f).c_str()));
+        ASSERT_NE(bitmap, nullptr);
+        const Image& img = Get(f);
+        ASSERT_EQ(bitmap->Width(), img.width);
+        ASSERT_EQ(bitmap->Height(), img.height);
+        for (int y = 0; y < img.height; ++y)
+        {
+            const RasterPixel* row = RasterRow(*bitmap, y);
+            for (int x = 0; x < img.width; ++x)
+            {
+                const uint8_t* p = img.At(x, y);
+                ASSERT_EQ(row[x], RasterRGBA(p[0], p[1], p[2], p[3])) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(ArtworkTest, KnobDrawnOverThePanelLeavesThePanelAroundItsRing)
+{
+    // As the editor paints: the background copied, then one knob frame copied with its alpha.
+    std::unique_ptr<RasterIBitmap> paint(RasterLoadPng(sFirst->File("background.png").c_str()));
+    std::unique_ptr<RasterIBitmap> knob(RasterLoadPng(sFirst->File("blue-knob.png").c_str()));
+    ASSERT_NE(paint, nullptr);
+    ASSERT_NE(knob, nullptr);
+    const Image& bg = Get("background.png");
+    const KnobPlacement& k = kKnobs[2];
+    const int s = knob->Width();
+    const int frame = 90;
+    RasterBlit(paint.get(), knob.get(), k.x, k.y, 0, frame * s, s, s, 1.0f, kRasterUseSourceAlpha);
+
+    auto painted = [&](int x, int y) { return RasterRow(*paint, k.y + y)[k.x + x]; };
+    auto panel = [&](int x, int y) {
+        const uint8_t* p = bg.At(k.x + x, k.y + y);
+        return RasterRGBA(p[0], p[1], p[2], p[3]);
+    };
+    for (int corner : {0, s - 1})
+    {
+        EXPECT_EQ(painted(0, corner), panel(0, corner));
+        EXPECT_EQ(painted(s - 1, corner), panel(s - 1, corner));
+    }
+    // The cap in the middle is blue and opaque.
+    RasterPixel centre = painted(s / 2, s / 2 + s / 5);
+    EXPECT_EQ(RasterAlpha(centre), 255);
+    EXPECT_GT(RasterBlue(centre), RasterRed(centre) + 60);
 }
 
 TEST(ArtworkProgramTest, RefusesAMissingFolderAndABadCommandLine)
