@@ -2,9 +2,12 @@
 // File URLs, bundles (Info.plist, executable loading, resources) and the run-loop handles.
 #include "CfObject.h"
 
+#include <cerrno>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <fstream>
+#include <link.h>
 #include <mutex>
 #include <sstream>
 #include <sys/stat.h>
@@ -102,6 +105,102 @@ std::string ExecutablePath(const __CFBundle* b)
     if (!name || CFGetTypeID(name) != kCfTypeString)
         return {};
     return b->path + "/Contents/MacOS/" + CfText(name);
+}
+
+/// The ELF machine of this program, EM_NONE where not known (the loader then judges alone).
+#if defined(__x86_64__)
+constexpr unsigned kMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr unsigned kMachine = EM_AARCH64;
+#elif defined(__i386__)
+constexpr unsigned kMachine = EM_386;
+#elif defined(__arm__)
+constexpr unsigned kMachine = EM_ARM;
+#else
+constexpr unsigned kMachine = EM_NONE;
+#endif
+
+/// Empty when the shared object at path lies whole within its file, else why not. The dynamic
+/// loader maps every loadable segment from the file; a segment reaching past a truncated
+/// file's end is mapped all the same and faults (SIGBUS) when touched. A file for another
+/// machine is named as such (the loader only says it found no such file); files that are not
+/// ELF of this program's class are left to the loader, which names what is wrong with them.
+std::string TruncationProblem(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {}; // the loader reports the missing or unreadable file
+    struct stat st
+    {
+    };
+    std::string problem;
+    ElfW(Ehdr) header{};
+    const ssize_t got = ::fstat(fd, &st) == 0 ? ::pread(fd, &header, sizeof header, 0) : -1;
+    const bool sameClass =
+        got == static_cast<ssize_t>(sizeof header) &&
+        std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
+        header.e_ident[EI_CLASS] == (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32);
+    const auto size = static_cast<unsigned long long>(st.st_size);
+    auto describe = [&](const char* what, unsigned long long end)
+    {
+        return "the file is truncated: " + std::string(what) + " ends at byte " +
+               std::to_string(end) + " of a file of " + std::to_string(size) + " bytes";
+    };
+    if (sameClass && kMachine != EM_NONE && header.e_machine != kMachine)
+        problem = "the file is built for another machine (ELF machine " +
+                  std::to_string(header.e_machine) + ", this one is " + std::to_string(kMachine) +
+                  ")";
+    else if (sameClass && header.e_phentsize == sizeof(ElfW(Phdr)))
+    {
+        const unsigned long long tableEnd =
+            static_cast<unsigned long long>(header.e_phoff) +
+            static_cast<unsigned long long>(header.e_phnum) * sizeof(ElfW(Phdr));
+        if (tableEnd > size)
+            problem = describe("the program header table", tableEnd);
+        for (unsigned i = 0; problem.empty() && i < header.e_phnum; ++i)
+        {
+            ElfW(Phdr) segment{};
+            if (::pread(fd, &segment, sizeof segment,
+                        static_cast<off_t>(header.e_phoff + i * sizeof segment)) !=
+                static_cast<ssize_t>(sizeof segment))
+                problem = describe("the program header table", tableEnd);
+            else if (segment.p_type == PT_LOAD)
+            {
+                const unsigned long long end = static_cast<unsigned long long>(segment.p_offset) +
+                                               static_cast<unsigned long long>(segment.p_filesz);
+                if (end > size)
+                    problem = describe(("loadable segment " + std::to_string(i)).c_str(), end);
+            }
+        }
+    }
+    ::close(fd);
+    return problem;
+}
+
+/// Loads the executable; on failure the reason.
+bool LoadExecutable(__CFBundle* b, std::string& why)
+{
+    if (b->handle)
+        return true;
+    std::string exe = ExecutablePath(b);
+    if (exe.empty())
+    {
+        why = "Info.plist names no CFBundleExecutable";
+        return false;
+    }
+    why = TruncationProblem(exe);
+    if (!why.empty())
+    {
+        why = exe + ": " + why;
+        return false;
+    }
+    b->handle = ::dlopen(exe.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!b->handle)
+    {
+        const char* error = ::dlerror();
+        why = error ? error : exe + ": the dynamic loader refused it";
+    }
+    return b->handle != nullptr;
 }
 
 } // namespace
@@ -279,14 +378,18 @@ CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName,
 
 Boolean CFBundleLoadExecutable(CFBundleRef bundle)
 {
-    __CFBundle* b = BundleOf(bundle, "CFBundleLoadExecutable");
-    if (b->handle)
+    std::string why;
+    return LoadExecutable(BundleOf(bundle, "CFBundleLoadExecutable"), why);
+}
+
+Boolean CFBundleLoadExecutableAndReturnError(CFBundleRef bundle, CFErrorRef* error)
+{
+    std::string why;
+    if (LoadExecutable(BundleOf(bundle, "CFBundleLoadExecutableAndReturnError"), why))
         return true;
-    std::string exe = ExecutablePath(b);
-    if (exe.empty())
-        return false;
-    b->handle = ::dlopen(exe.c_str(), RTLD_NOW | RTLD_LOCAL);
-    return b->handle != nullptr;
+    if (error)
+        *error = CfMakeError(0, why);
+    return false;
 }
 
 Boolean CFBundleIsExecutableLoaded(CFBundleRef bundle)

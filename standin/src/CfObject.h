@@ -21,6 +21,7 @@ enum CfTypeIds : CFTypeID
     kCfTypeNumber = 22,
     kCfTypeUrl = 29,
     kCfTypeBundle = 31,
+    kCfTypeError = 36,
     kCfTypeRunLoop = 43,
 };
 
@@ -56,8 +57,11 @@ const std::string& CfText(CFStringRef s);
 CFStringRef CfMakeString(std::string text);
 std::string CfDescribe(CFTypeRef ref);
 
-/// Reads an XML property list; null when the text is not one.
-CFTypeRef CfParseXmlPlist(const std::string& text);
+/// Reads an XML property list; null when the text is not one, with *error (when not null) set
+/// to what is wrong and where ("line L, column C: ...").
+CFTypeRef CfParseXmlPlist(const std::string& text, std::string* error = nullptr);
+/// A new error object with a code and a description.
+CFErrorRef CfMakeError(CFIndex code, std::string description);
 
 } // namespace standin
 

@@ -13,27 +13,60 @@ namespace
 class PlistReader
 {
 public:
+    /// Containers nested deeper than this are refused: the reader recurses once per level, and
+    /// an Info.plist has a handful.
+    static constexpr int kMaxDepth = 256;
+
     explicit PlistReader(const std::string& text) : mText(text) {}
 
     CFTypeRef ReadDocument()
     {
         SkipMisc();
         if (!Expect("<plist"))
-            return nullptr;
+            return Fail("expected <plist>");
         if (!SkipTo('>'))
-            return nullptr;
+            return Fail("the <plist> tag is not closed");
         CFTypeRef value = ReadValue();
         SkipMisc();
         if (!value || !Expect("</plist>"))
         {
             if (value)
                 CFRelease(value);
-            return nullptr;
+            return Fail("expected </plist>");
         }
         return value;
     }
 
+    /// What went wrong first, with its line and column.
+    std::string Error() const
+    {
+        size_t line = 1, column = 1;
+        for (size_t i = 0; i < mErrorPos && i < mText.size(); ++i)
+        {
+            if (mText[i] == '\n')
+            {
+                ++line;
+                column = 1;
+            }
+            else
+                ++column;
+        }
+        return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
+               mError;
+    }
+
 private:
+    /// Records the first failure (the innermost, which says the most) and its place.
+    std::nullptr_t Fail(const std::string& what)
+    {
+        if (mError.empty())
+        {
+            mError = what;
+            mErrorPos = mPos;
+        }
+        return nullptr;
+    }
+
     /// Skips white space, the XML declaration, the document type and comments.
     void SkipMisc()
     {
@@ -128,14 +161,20 @@ private:
     {
         std::string tag;
         bool selfClosing = false;
+        const size_t at = mPos;
         if (!ReadOpenTag(tag, selfClosing))
-            return nullptr;
+            return Fail("expected a value");
         if (tag == "true" || tag == "false")
         {
             if (!selfClosing && !Expect(("</" + tag + ">").c_str()))
-                return nullptr;
+                return Fail("expected </" + tag + ">");
             SInt32 v = tag == "true";
             return CFNumberCreate(nullptr, kCFNumberSInt32Type, &v);
+        }
+        if ((tag == "dict" || tag == "array") && !selfClosing && mDepth >= kMaxDepth)
+        {
+            mPos = at;
+            return Fail("containers nested deeper than " + std::to_string(kMaxDepth) + " levels");
         }
         if (tag == "dict")
             return selfClosing ? CFDictionaryCreateMutable(nullptr, 0,
@@ -147,7 +186,7 @@ private:
                                : ReadArray();
         std::string text;
         if (!selfClosing && !ReadText(tag, text))
-            return nullptr;
+            return Fail("<" + tag + "> is not closed");
         if (tag == "string")
             return CfMakeString(text);
         if (tag == "integer")
@@ -155,7 +194,7 @@ private:
             char* end = nullptr;
             SInt64 v = std::strtoll(text.c_str(), &end, 0);
             if (end == text.c_str())
-                return nullptr;
+                return Fail("<integer> holds no number");
             return CFNumberCreate(nullptr, kCFNumberSInt64Type, &v);
         }
         if (tag == "real")
@@ -163,16 +202,18 @@ private:
             char* end = nullptr;
             double v = std::strtod(text.c_str(), &end);
             if (end == text.c_str())
-                return nullptr;
+                return Fail("<real> holds no number");
             return CFNumberCreate(nullptr, kCFNumberFloat64Type, &v);
         }
         if (tag == "data")
             return DecodeBase64(text);
-        return nullptr;
+        mPos = at;
+        return Fail("unknown element <" + tag + ">");
     }
 
     CFTypeRef ReadDict()
     {
+        Nesting nesting(mDepth);
         CFMutableDictionaryRef dict = CFDictionaryCreateMutable(
             nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
         for (;;)
@@ -182,9 +223,14 @@ private:
                 return dict;
             std::string tag, key;
             bool selfClosing = false;
+            const size_t at = mPos;
             if (!ReadOpenTag(tag, selfClosing) || tag != "key" || selfClosing ||
                 !ReadText("key", key))
+            {
+                mPos = at;
+                Fail("expected <key> or </dict>");
                 break;
+            }
             CFTypeRef value = ReadValue();
             if (!value)
                 break;
@@ -199,6 +245,7 @@ private:
 
     CFTypeRef ReadArray()
     {
+        Nesting nesting(mDepth);
         CFMutableArrayRef array = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
         for (;;)
         {
@@ -246,8 +293,19 @@ private:
         return CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size()));
     }
 
+    /// Counts one level of nesting for its lifetime.
+    struct Nesting
+    {
+        explicit Nesting(int& depth) : mDepth(depth) { ++mDepth; }
+        ~Nesting() { --mDepth; }
+        int& mDepth;
+    };
+
     const std::string& mText;
     size_t mPos = 0;
+    int mDepth = 0;
+    std::string mError;
+    size_t mErrorPos = 0;
 };
 
 } // namespace
@@ -255,6 +313,33 @@ private:
 namespace standin
 {
 
-CFTypeRef CfParseXmlPlist(const std::string& text) { return PlistReader(text).ReadDocument(); }
+CFTypeRef CfParseXmlPlist(const std::string& text, std::string* error)
+{
+    PlistReader reader(text);
+    CFTypeRef value = reader.ReadDocument();
+    if (!value && error)
+        *error = reader.Error();
+    return value;
+}
 
 } // namespace standin
+
+extern "C"
+{
+
+    CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef data, CFOptionFlags,
+                                                   CFPropertyListFormat* format, CFErrorRef* error)
+    {
+        CfCheckType(data, kCfTypeData, "CFPropertyListCreateWithData");
+        const std::string text(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
+                               static_cast<size_t>(CFDataGetLength(data)));
+        std::string why;
+        CFTypeRef value = CfParseXmlPlist(text, &why);
+        if (value && format)
+            *format = kCFPropertyListXMLFormat_v1_0;
+        if (!value && error)
+            *error = CfMakeError(0, "not a property list: " + why);
+        return value;
+    }
+
+} // extern "C"

@@ -4,6 +4,13 @@
 #include "AuCfText.h"
 #include "AuHostError.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace
 {
 
@@ -17,6 +24,41 @@ T DictValue(CFDictionaryRef dict, const char* key, CFTypeID type)
     CFTypeRef v = CFDictionaryGetValue(dict, k);
     CFRelease(k);
     return v && CFGetTypeID(v) == type ? static_cast<T>(v) : nullptr;
+}
+
+/// Reads the whole file; empty on success, else why it failed.
+std::string ReadWholeFile(const std::string& path, std::string& text)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    std::string why;
+    char block[4096];
+    for (;;)
+    {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            why = std::strerror(errno); // a folder opens, and fails here
+        if (n <= 0)
+            break;
+        text.append(block, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return why;
+}
+
+/// The description of error, which is released; fallback when there is none.
+std::string TakeErrorText(CFErrorRef error, const char* fallback)
+{
+    if (!error)
+        return fallback;
+    CFStringRef description = CFErrorCopyDescription(error);
+    std::string text = AuCfText(description);
+    CFRelease(description);
+    CFRelease(error);
+    return text;
 }
 
 std::string DictText(CFDictionaryRef dict, const char* key)
@@ -46,17 +88,48 @@ OSType FourCCFromString(const std::string& text)
 
 std::unique_ptr<AuBundle> AuBundle::Load(const std::string& path)
 {
+    auto fail = [&](const std::string& why) { return AuHostError(why, kLoadFailed); };
+    if (path.empty())
+        throw fail("no bundle path given");
     std::unique_ptr<AuBundle> b(new AuBundle);
     b->mPath = path;
     while (b->mPath.size() > 1 && b->mPath.back() == '/')
         b->mPath.pop_back();
+    struct stat st
+    {
+    };
+    if (::stat(b->mPath.c_str(), &st) != 0)
+        throw fail("cannot open the bundle folder " + path + ": " + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode))
+        throw fail(path + " is not a bundle folder");
+
+    // The description is read here first, so that what is wrong with it can be told: the
+    // bundle object only knows whether it could read one.
+    const std::string plistPath = b->mPath + "/Contents/Info.plist";
+    std::string text;
+    std::string readError = ReadWholeFile(plistPath, text);
+    if (!readError.empty())
+        throw fail("cannot read " + plistPath + ": " + readError);
+    CFDataRef data = CFDataCreate(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(text.data()),
+                                  static_cast<CFIndex>(text.size()));
+    CFErrorRef parseError = nullptr;
+    CFPropertyListRef plist = CFPropertyListCreateWithData(
+        kCFAllocatorDefault, data, kCFPropertyListImmutable, nullptr, &parseError);
+    CFRelease(data);
+    if (!plist)
+        throw fail(plistPath + " is " + TakeErrorText(parseError, "not a property list"));
+    const bool isDictionary = CFGetTypeID(plist) == CFDictionaryGetTypeID();
+    CFRelease(plist);
+    if (!isDictionary)
+        throw fail(plistPath + " holds no dictionary");
+
     CFURLRef url = CFURLCreateFromFileSystemRepresentation(
         kCFAllocatorDefault, reinterpret_cast<const UInt8*>(b->mPath.c_str()),
         static_cast<CFIndex>(b->mPath.size()), true);
     b->mBundle = CFBundleCreate(kCFAllocatorDefault, url);
     CFRelease(url);
     if (!b->mBundle)
-        throw AuHostError("no readable Contents/Info.plist in " + path, kLoadFailed);
+        throw fail("no readable Contents/Info.plist in " + path);
     b->mIdentifier = AuCfText(CFBundleGetIdentifier(b->mBundle));
 
     CFDictionaryRef info = CFBundleGetInfoDictionary(b->mBundle);
@@ -86,8 +159,12 @@ std::unique_ptr<AuBundle> AuBundle::Load(const std::string& path)
     if (b->mEntryName.empty())
         throw AuHostError("AudioComponents entry of " + path + " names no entry function",
                           kLoadFailed);
-    if (!CFBundleLoadExecutable(b->mBundle))
-        throw AuHostError("cannot load the executable of " + path, kLoadFailed);
+    if (!DictValue<CFStringRef>(info, "CFBundleExecutable", CFStringGetTypeID()))
+        throw fail("Info.plist of " + path + " names no CFBundleExecutable");
+    CFErrorRef loadError = nullptr;
+    if (!CFBundleLoadExecutableAndReturnError(b->mBundle, &loadError))
+        throw fail("cannot load the executable of " + path + ": " +
+                   TakeErrorText(loadError, "the dynamic loader refused it"));
     CFStringRef entryName = AuCfString(b->mEntryName);
     auto entry = reinterpret_cast<ComponentRoutineUPP>(
         CFBundleGetFunctionPointerForName(b->mBundle, entryName));

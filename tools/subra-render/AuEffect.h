@@ -15,14 +15,14 @@ class AuBundle;
 class AuEffect : public Effect
 {
 public:
-  /// Loads the bundle; throws a processing `RenderError` when it cannot be loaded.
-  explicit AuEffect(const std::string& bundlePath);
-  ~AuEffect() override;
+    /// Loads the bundle; throws a processing `RenderError` when it cannot be loaded.
+    explicit AuEffect(const std::string& bundlePath);
+    ~AuEffect() override;
 
-  std::vector<ParamSpec> GetParams() override;
-  std::unique_ptr<EffectInstance> Open(int sampleRate, int channels, int maxBlock) override;
+    std::vector<ParamSpec> GetParams() override;
+    std::unique_ptr<EffectInstance> Open(int sampleRate, int channels, int maxBlock) override;
 
 private:
-  std::string mPath;
-  std::unique_ptr<AuBundle> mBundle;
+    std::string mPath;
+    std::unique_ptr<AuBundle> mBundle;
 };

@@ -17,69 +17,70 @@ constexpr double kSilentEnergy = 1e-30;
 
 BandMeter::Biquad Design(bool highPass, double cutoffHz, double q, double sampleRate)
 {
-  // A cut-off at or above Nyquist cannot be realised; keep it just below.
-  const double fc = std::min(cutoffHz, 0.45 * sampleRate);
-  const double w = 2.0 * kPi * fc / sampleRate;
-  const double cw = std::cos(w);
-  const double alpha = std::sin(w) / (2.0 * q);
-  const double a0 = 1.0 + alpha;
-  BandMeter::Biquad f;
-  if (highPass)
-  {
-    f.b0 = (1.0 + cw) / 2.0 / a0;
-    f.b1 = -(1.0 + cw) / a0;
-  }
-  else
-  {
-    f.b0 = (1.0 - cw) / 2.0 / a0;
-    f.b1 = (1.0 - cw) / a0;
-  }
-  f.b2 = f.b0;
-  f.a1 = -2.0 * cw / a0;
-  f.a2 = (1.0 - alpha) / a0;
-  return f;
+    // A cut-off at or above Nyquist cannot be realised; keep it just below.
+    const double fc = std::min(cutoffHz, 0.45 * sampleRate);
+    const double w = 2.0 * kPi * fc / sampleRate;
+    const double cw = std::cos(w);
+    const double alpha = std::sin(w) / (2.0 * q);
+    const double a0 = 1.0 + alpha;
+    BandMeter::Biquad f;
+    if (highPass)
+    {
+        f.b0 = (1.0 + cw) / 2.0 / a0;
+        f.b1 = -(1.0 + cw) / a0;
+    }
+    else
+    {
+        f.b0 = (1.0 - cw) / 2.0 / a0;
+        f.b1 = (1.0 - cw) / a0;
+    }
+    f.b2 = f.b0;
+    f.a1 = -2.0 * cw / a0;
+    f.a2 = (1.0 - alpha) / a0;
+    return f;
 }
 
 } // namespace
 
 BandMeter::BandMeter(int channels, double sampleRate)
-  : mChannels(channels), mFilters(static_cast<size_t>(channels))
+    : mChannels(channels), mFilters(static_cast<size_t>(channels))
 {
-  for (ChannelFilters& c : mFilters)
-    for (int s = 0; s < 2; ++s)
-    {
-      c.low[s] = Design(false, kLowSplitHz, kButterworthQ[s], sampleRate);
-      c.midHigh[s] = Design(true, kLowSplitHz, kButterworthQ[s], sampleRate);
-      c.midLow[s] = Design(false, kHighSplitHz, kButterworthQ[s], sampleRate);
-    }
+    for (ChannelFilters& c : mFilters)
+        for (int s = 0; s < 2; ++s)
+        {
+            c.low[s] = Design(false, kLowSplitHz, kButterworthQ[s], sampleRate);
+            c.midHigh[s] = Design(true, kLowSplitHz, kButterworthQ[s], sampleRate);
+            c.midLow[s] = Design(false, kHighSplitHz, kButterworthQ[s], sampleRate);
+        }
 }
 
 void BandMeter::Add(const float* interleaved, int frames)
 {
-  for (int i = 0; i < frames; ++i)
-    for (int ch = 0; ch < mChannels; ++ch)
-    {
-      const double x = interleaved[static_cast<size_t>(i) * mChannels + ch];
-      mPeak = std::max(mPeak, std::fabs(x));
-      ChannelFilters& f = mFilters[static_cast<size_t>(ch)];
-      const double low = f.low[1].Run(f.low[0].Run(x));
-      const double mid = f.midLow[1].Run(f.midLow[0].Run(f.midHigh[1].Run(f.midHigh[0].Run(x))));
-      mLowEnergy += low * low;
-      mMidEnergy += mid * mid;
-    }
-  mFrames += frames;
+    for (int i = 0; i < frames; ++i)
+        for (int ch = 0; ch < mChannels; ++ch)
+        {
+            const double x = interleaved[static_cast<size_t>(i) * mChannels + ch];
+            mPeak = std::max(mPeak, std::fabs(x));
+            ChannelFilters& f = mFilters[static_cast<size_t>(ch)];
+            const double low = f.low[1].Run(f.low[0].Run(x));
+            const double mid =
+                f.midLow[1].Run(f.midLow[0].Run(f.midHigh[1].Run(f.midHigh[0].Run(x))));
+            mLowEnergy += low * low;
+            mMidEnergy += mid * mid;
+        }
+    mFrames += frames;
 }
 
 double PeakDbfs(double peak)
 {
-  if (peak <= 0.0)
-    return -std::numeric_limits<double>::infinity();
-  return 20.0 * std::log10(peak);
+    if (peak <= 0.0)
+        return -std::numeric_limits<double>::infinity();
+    return 20.0 * std::log10(peak);
 }
 
 double EnergyChangeDb(double before, double after)
 {
-  if (before < kSilentEnergy)
-    return after < kSilentEnergy ? 0.0 : std::numeric_limits<double>::quiet_NaN();
-  return 10.0 * std::log10((after + kSilentEnergy) / (before + kSilentEnergy));
+    if (before < kSilentEnergy)
+        return after < kSilentEnergy ? 0.0 : std::numeric_limits<double>::quiet_NaN();
+    return 10.0 * std::log10((after + kSilentEnergy) / (before + kSilentEnergy));
 }

@@ -10,49 +10,49 @@
 class BandMeter
 {
 public:
-  static constexpr double kLowSplitHz = 150.0;
-  static constexpr double kHighSplitHz = 600.0;
+    static constexpr double kLowSplitHz = 150.0;
+    static constexpr double kHighSplitHz = 600.0;
 
-  BandMeter(int channels, double sampleRate);
+    BandMeter(int channels, double sampleRate);
 
-  /// Adds `frames` interleaved frames.
-  void Add(const float* interleaved, int frames);
+    /// Adds `frames` interleaved frames.
+    void Add(const float* interleaved, int frames);
 
-  double GetPeak() const { return mPeak; }
-  /// Sum of squares of the low band (below 150 Hz) over all channels and frames.
-  double GetLowEnergy() const { return mLowEnergy; }
-  /// Sum of squares of the band from 150 to 600 Hz.
-  double GetMidEnergy() const { return mMidEnergy; }
-  int64_t GetFrames() const { return mFrames; }
+    double GetPeak() const { return mPeak; }
+    /// Sum of squares of the low band (below 150 Hz) over all channels and frames.
+    double GetLowEnergy() const { return mLowEnergy; }
+    /// Sum of squares of the band from 150 to 600 Hz.
+    double GetMidEnergy() const { return mMidEnergy; }
+    int64_t GetFrames() const { return mFrames; }
 
-  /// One second-order section in transposed direct form II.
-  struct Biquad
-  {
-    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-    double z1 = 0, z2 = 0;
-    double Run(double x)
+    /// One second-order section in transposed direct form II.
+    struct Biquad
     {
-      const double y = b0 * x + z1;
-      z1 = b1 * x - a1 * y + z2;
-      z2 = b2 * x - a2 * y;
-      return y;
-    }
-  };
+        double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+        double z1 = 0, z2 = 0;
+        double Run(double x)
+        {
+            const double y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            return y;
+        }
+    };
 
 private:
-  struct ChannelFilters
-  {
-    Biquad low[2];     // low-pass at 150 Hz
-    Biquad midHigh[2]; // high-pass at 150 Hz
-    Biquad midLow[2];  // then low-pass at 600 Hz
-  };
+    struct ChannelFilters
+    {
+        Biquad low[2];     // low-pass at 150 Hz
+        Biquad midHigh[2]; // high-pass at 150 Hz
+        Biquad midLow[2];  // then low-pass at 600 Hz
+    };
 
-  int mChannels;
-  std::vector<ChannelFilters> mFilters;
-  double mPeak = 0.0;
-  double mLowEnergy = 0.0;
-  double mMidEnergy = 0.0;
-  int64_t mFrames = 0;
+    int mChannels;
+    std::vector<ChannelFilters> mFilters;
+    double mPeak = 0.0;
+    double mLowEnergy = 0.0;
+    double mMidEnergy = 0.0;
+    int64_t mFrames = 0;
 };
 
 /// Peak amplitude in dBFS (-inf for silence).

@@ -7,10 +7,10 @@
 class BlockProcessor
 {
 public:
-  virtual ~BlockProcessor() = default;
-  /// Processing delay in samples: input sample i appears at output sample i + latency.
-  virtual int GetLatency() const = 0;
-  /// Processes `frames` frames (at most the block size the processor was opened with).
-  /// Throws a processing `RenderError` when the effect reports a failure.
-  virtual void Process(const float* const* inputs, float* const* outputs, int frames) = 0;
+    virtual ~BlockProcessor() = default;
+    /// Processing delay in samples: input sample i appears at output sample i + latency.
+    virtual int GetLatency() const = 0;
+    /// Processes `frames` frames (at most the block size the processor was opened with).
+    /// Throws a processing `RenderError` when the effect reports a failure.
+    virtual void Process(const float* const* inputs, float* const* outputs, int frames) = 0;
 };

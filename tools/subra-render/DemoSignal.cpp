@@ -20,154 +20,158 @@ constexpr int kArpeggio[4] = {76, 79, 83, 86};
 // Pad chord, E minor seventh around 200 Hz.
 constexpr int kPad[4] = {52, 55, 59, 62};
 
-double MidiToHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+double MidiToHz(int note)
+{
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
 
 // xorshift32 with a fixed seed: identical noise on every run and platform.
 struct Noise
 {
-  uint32_t state = 0x2545F491u;
-  double Next()
-  {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state / 2147483648.0 - 1.0;
-  }
+    uint32_t state = 0x2545F491u;
+    double Next()
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state / 2147483648.0 - 1.0;
+    }
 };
 
 // Attack-decay-sustain-release envelope of a note lasting `length` seconds.
 double NoteEnvelope(double t, double length)
 {
-  const double attack = 0.005, decay = 0.1, sustain = 0.7, release = 0.05;
-  if (t < 0.0 || t >= length)
-    return 0.0;
-  double e = t < attack ? t / attack
-             : t < attack + decay ? 1.0 - (1.0 - sustain) * (t - attack) / decay
-                                  : sustain;
-  if (t > length - release)
-    e *= (length - t) / release;
-  return e;
+    const double attack = 0.005, decay = 0.1, sustain = 0.7, release = 0.05;
+    if (t < 0.0 || t >= length)
+        return 0.0;
+    double e = t < attack           ? t / attack
+               : t < attack + decay ? 1.0 - (1.0 - sustain) * (t - attack) / decay
+                                    : sustain;
+    if (t > length - release)
+        e *= (length - t) / release;
+    return e;
 }
 
 void AddBass(std::vector<double>& left, std::vector<double>& right, size_t frames)
 {
-  const double noteLength = 0.9 * kBeatSeconds;
-  double weight[7];
-  for (int k = 1; k <= 6; ++k) // a soft sawtooth: harmonics fall as k^-1.2
-    weight[k] = std::pow(k, -1.2);
-  for (size_t i = 0; i < frames; ++i)
-  {
-    const double time = static_cast<double>(i) / DemoSignal::kSampleRate;
-    const int beat = static_cast<int>(time / kBeatSeconds);
-    const double t = time - beat * kBeatSeconds;
-    const double env = NoteEnvelope(t, noteLength);
-    if (env == 0.0)
-      continue;
-    const double f = MidiToHz(kBassLine[beat % 16]);
-    double v = 0.0;
-    for (int k = 1; k <= 6; ++k)
-      v += weight[k] * std::sin(2.0 * kPi * f * k * t);
-    v *= 0.45 * env;
-    left[i] += v;
-    right[i] += v;
-  }
+    const double noteLength = 0.9 * kBeatSeconds;
+    double weight[7];
+    for (int k = 1; k <= 6; ++k) // a soft sawtooth: harmonics fall as k^-1.2
+        weight[k] = std::pow(k, -1.2);
+    for (size_t i = 0; i < frames; ++i)
+    {
+        const double time = static_cast<double>(i) / DemoSignal::kSampleRate;
+        const int beat = static_cast<int>(time / kBeatSeconds);
+        const double t = time - beat * kBeatSeconds;
+        const double env = NoteEnvelope(t, noteLength);
+        if (env == 0.0)
+            continue;
+        const double f = MidiToHz(kBassLine[beat % 16]);
+        double v = 0.0;
+        for (int k = 1; k <= 6; ++k)
+            v += weight[k] * std::sin(2.0 * kPi * f * k * t);
+        v *= 0.45 * env;
+        left[i] += v;
+        right[i] += v;
+    }
 }
 
 void AddKick(std::vector<double>& left, std::vector<double>& right, size_t frames, Noise& noise)
 {
-  const size_t beatFrames = static_cast<size_t>(kBeatSeconds * DemoSignal::kSampleRate);
-  const size_t kickFrames = static_cast<size_t>(0.4 * DemoSignal::kSampleRate);
-  for (size_t start = 0; start < frames; start += beatFrames)
-  {
-    double phase = 0.0;
-    for (size_t j = 0; j < kickFrames && start + j < frames; ++j)
+    const size_t beatFrames = static_cast<size_t>(kBeatSeconds * DemoSignal::kSampleRate);
+    const size_t kickFrames = static_cast<size_t>(0.4 * DemoSignal::kSampleRate);
+    for (size_t start = 0; start < frames; start += beatFrames)
     {
-      const double t = static_cast<double>(j) / DemoSignal::kSampleRate;
-      // Pitch falls from 150 Hz towards 48 Hz; the click is a 2 ms noise burst.
-      const double f = 48.0 + 102.0 * std::exp(-t / 0.03);
-      phase += 2.0 * kPi * f / DemoSignal::kSampleRate;
-      double v = 0.6 * std::sin(phase) * std::exp(-t / 0.15);
-      if (t < 0.002)
-        v += 0.15 * noise.Next() * (1.0 - t / 0.002);
-      left[start + j] += v;
-      right[start + j] += v;
+        double phase = 0.0;
+        for (size_t j = 0; j < kickFrames && start + j < frames; ++j)
+        {
+            const double t = static_cast<double>(j) / DemoSignal::kSampleRate;
+            // Pitch falls from 150 Hz towards 48 Hz; the click is a 2 ms noise burst.
+            const double f = 48.0 + 102.0 * std::exp(-t / 0.03);
+            phase += 2.0 * kPi * f / DemoSignal::kSampleRate;
+            double v = 0.6 * std::sin(phase) * std::exp(-t / 0.15);
+            if (t < 0.002)
+                v += 0.15 * noise.Next() * (1.0 - t / 0.002);
+            left[start + j] += v;
+            right[start + j] += v;
+        }
     }
-  }
 }
 
 void AddUpperRegister(std::vector<double>& left, std::vector<double>& right, size_t frames,
                       Noise& noise)
 {
-  const double eighth = kBeatSeconds / 2.0;
-  double hatPrev = 0.0;
-  for (size_t i = 0; i < frames; ++i)
-  {
-    const double time = static_cast<double>(i) / DemoSignal::kSampleRate;
-    const int step = static_cast<int>(time / eighth);
-    const double t = time - step * eighth;
-
-    // Hi-hat on the off-beats: differentiated noise, 30 ms decay, a little to the right.
-    const double n = noise.Next();
-    if (step % 2 == 1)
+    const double eighth = kBeatSeconds / 2.0;
+    double hatPrev = 0.0;
+    for (size_t i = 0; i < frames; ++i)
     {
-      const double hat = 0.12 * (n - hatPrev) * std::exp(-t / 0.03);
-      left[i] += 0.7 * hat;
-      right[i] += hat;
-    }
-    hatPrev = n;
+        const double time = static_cast<double>(i) / DemoSignal::kSampleRate;
+        const int step = static_cast<int>(time / eighth);
+        const double t = time - step * eighth;
 
-    // Arpeggio, one note per eighth, alternating sides.
-    const double fa = MidiToHz(kArpeggio[step % 4]);
-    const double arp = 0.08 * std::sin(2.0 * kPi * fa * t) * std::exp(-t / 0.12) *
-                       std::min(1.0, t / 0.003);
-    left[i] += (step % 2 == 0 ? 1.0 : 0.4) * arp;
-    right[i] += (step % 2 == 0 ? 0.4 : 1.0) * arp;
+        // Hi-hat on the off-beats: differentiated noise, 30 ms decay, a little to the right.
+        const double n = noise.Next();
+        if (step % 2 == 1)
+        {
+            const double hat = 0.12 * (n - hatPrev) * std::exp(-t / 0.03);
+            left[i] += 0.7 * hat;
+            right[i] += hat;
+        }
+        hatPrev = n;
 
-    // Pad, slightly detuned between the channels for width, with a slow swell.
-    const double swell = 0.5 - 0.5 * std::cos(2.0 * kPi * time / 8.0);
-    double padL = 0.0, padR = 0.0;
-    for (int note : kPad)
-    {
-      const double f = MidiToHz(note);
-      padL += std::sin(2.0 * kPi * f * time);
-      padR += std::sin(2.0 * kPi * (f + 0.4) * time);
+        // Arpeggio, one note per eighth, alternating sides.
+        const double fa = MidiToHz(kArpeggio[step % 4]);
+        const double arp =
+            0.08 * std::sin(2.0 * kPi * fa * t) * std::exp(-t / 0.12) * std::min(1.0, t / 0.003);
+        left[i] += (step % 2 == 0 ? 1.0 : 0.4) * arp;
+        right[i] += (step % 2 == 0 ? 0.4 : 1.0) * arp;
+
+        // Pad, slightly detuned between the channels for width, with a slow swell.
+        const double swell = 0.5 - 0.5 * std::cos(2.0 * kPi * time / 8.0);
+        double padL = 0.0, padR = 0.0;
+        for (int note : kPad)
+        {
+            const double f = MidiToHz(note);
+            padL += std::sin(2.0 * kPi * f * time);
+            padR += std::sin(2.0 * kPi * (f + 0.4) * time);
+        }
+        left[i] += 0.02 * swell * padL;
+        right[i] += 0.02 * swell * padR;
     }
-    left[i] += 0.02 * swell * padL;
-    right[i] += 0.02 * swell * padR;
-  }
 }
 
 } // namespace
 
 DemoSignal::DemoSignal()
 {
-  mFrames = static_cast<size_t>(kSeconds) * kSampleRate;
-  std::vector<double> left(mFrames, 0.0), right(mFrames, 0.0);
-  Noise noise;
-  AddBass(left, right, mFrames);
-  AddKick(left, right, mFrames, noise);
-  AddUpperRegister(left, right, mFrames, noise);
+    mFrames = static_cast<size_t>(kSeconds) * kSampleRate;
+    std::vector<double> left(mFrames, 0.0), right(mFrames, 0.0);
+    Noise noise;
+    AddBass(left, right, mFrames);
+    AddKick(left, right, mFrames, noise);
+    AddUpperRegister(left, right, mFrames, noise);
 
-  double peak = 0.0;
-  for (size_t i = 0; i < mFrames; ++i)
-    peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
-  const double scale = peak > 0.0 ? kPeak / peak : 1.0;
+    double peak = 0.0;
+    for (size_t i = 0; i < mFrames; ++i)
+        peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+    const double scale = peak > 0.0 ? kPeak / peak : 1.0;
 
-  // Half a second of fade-out so the file does not end on a click.
-  const size_t fade = kSampleRate / 2;
-  mSamples.resize(mFrames * kChannels);
-  for (size_t i = 0; i < mFrames; ++i)
-  {
-    const double g = i + fade > mFrames ? static_cast<double>(mFrames - i) / fade : 1.0;
-    mSamples[2 * i] = static_cast<float>(left[i] * scale * g);
-    mSamples[2 * i + 1] = static_cast<float>(right[i] * scale * g);
-  }
+    // Half a second of fade-out so the file does not end on a click.
+    const size_t fade = kSampleRate / 2;
+    mSamples.resize(mFrames * kChannels);
+    for (size_t i = 0; i < mFrames; ++i)
+    {
+        const double g = i + fade > mFrames ? static_cast<double>(mFrames - i) / fade : 1.0;
+        mSamples[2 * i] = static_cast<float>(left[i] * scale * g);
+        mSamples[2 * i + 1] = static_cast<float>(right[i] * scale * g);
+    }
 }
 
 int DemoSignal::Read(float* interleaved, int frames)
 {
-  const size_t n = std::min(static_cast<size_t>(std::max(frames, 0)), mFrames - mPosition);
-  std::memcpy(interleaved, mSamples.data() + mPosition * kChannels, n * kChannels * sizeof(float));
-  mPosition += n;
-  return static_cast<int>(n);
+    const size_t n = std::min(static_cast<size_t>(std::max(frames, 0)), mFrames - mPosition);
+    std::memcpy(interleaved, mSamples.data() + mPosition * kChannels,
+                n * kChannels * sizeof(float));
+    mPosition += n;
+    return static_cast<int>(n);
 }

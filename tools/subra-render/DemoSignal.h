@@ -14,22 +14,22 @@
 class DemoSignal : public FrameSource
 {
 public:
-  static constexpr int kSampleRate = 44100;
-  static constexpr int kChannels = 2;
-  static constexpr int kSeconds = 20;
+    static constexpr int kSampleRate = 44100;
+    static constexpr int kChannels = 2;
+    static constexpr int kSeconds = 20;
 
-  DemoSignal();
+    DemoSignal();
 
-  int GetChannels() const override { return kChannels; }
-  int GetSampleRate() const override { return kSampleRate; }
-  int64_t GetFrameCount() const override { return static_cast<int64_t>(mFrames); }
-  int Read(float* interleaved, int frames) override;
+    int GetChannels() const override { return kChannels; }
+    int GetSampleRate() const override { return kSampleRate; }
+    int64_t GetFrameCount() const override { return static_cast<int64_t>(mFrames); }
+    int Read(float* interleaved, int frames) override;
 
-  /// The whole signal, interleaved.
-  const std::vector<float>& GetSamples() const { return mSamples; }
+    /// The whole signal, interleaved.
+    const std::vector<float>& GetSamples() const { return mSamples; }
 
 private:
-  std::vector<float> mSamples;
-  size_t mFrames = 0;
-  size_t mPosition = 0;
+    std::vector<float> mSamples;
+    size_t mFrames = 0;
+    size_t mPosition = 0;
 };

@@ -5,7 +5,7 @@
 class FrameSink
 {
 public:
-  virtual ~FrameSink() = default;
-  /// Writes `frames` interleaved frames; throws a processing `RenderError` on failure.
-  virtual void Write(const float* interleaved, int frames) = 0;
+    virtual ~FrameSink() = default;
+    /// Writes `frames` interleaved frames; throws a processing `RenderError` on failure.
+    virtual void Write(const float* interleaved, int frames) = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 namespace
@@ -12,80 +13,92 @@ namespace
 
 bool EqualNoCase(const std::string& a, const std::string& b)
 {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char x, char y)
+                      {
+                          return std::tolower(static_cast<unsigned char>(x)) ==
+                                 std::tolower(static_cast<unsigned char>(y));
+                      });
 }
 
 std::string RangeText(const ParamSpec& p)
 {
-  std::string s = FormatParamValue(p.min) + " to " + FormatParamValue(p.max);
-  if (!p.unit.empty())
-    s += " " + p.unit;
-  return s;
+    std::string s = FormatParamValue(p.min) + " to " + FormatParamValue(p.max);
+    if (!p.unit.empty())
+        s += " " + p.unit;
+    return s;
 }
 
 } // namespace
 
 std::string FormatParamValue(double v)
 {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.10g", v == 0.0 ? 0.0 : v); // no "-0"
-  return buf;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.10g", v == 0.0 ? 0.0 : v); // no "-0"
+    return buf;
+}
+
+std::string ValueProblem(const ParamSpec& p, double value, const std::string& text)
+{
+    if (!std::isfinite(value))
+        return p.name + " = " + text + " is not a finite number";
+    if (!(value >= p.min && value <= p.max))
+        return p.name + " = " + text + " is out of range: " + p.name + " takes " + RangeText(p);
+    return "";
 }
 
 int FindParam(const std::vector<ParamSpec>& table, const std::string& name)
 {
-  for (size_t i = 0; i < table.size(); ++i)
-    if (EqualNoCase(table[i].name, name))
-      return static_cast<int>(i);
-  return -1;
+    for (size_t i = 0; i < table.size(); ++i)
+        if (EqualNoCase(table[i].name, name))
+            return static_cast<int>(i);
+    return -1;
 }
 
 std::vector<ParamSetting> ResolveAssignments(const std::vector<ParamSpec>& table,
                                              const std::vector<ParamAssignment>& assignments)
 {
-  std::vector<ParamSetting> out;
-  for (const ParamAssignment& a : assignments)
-  {
-    const int i = FindParam(table, a.name);
-    if (i < 0)
+    std::vector<ParamSetting> out;
+    for (const ParamAssignment& a : assignments)
     {
-      std::string known;
-      for (const ParamSpec& p : table)
-        known += (known.empty() ? "" : ", ") + p.name;
-      throw RenderError::Usage("unknown parameter '" + a.name + "' (known: " + known + ")");
+        const int i = FindParam(table, a.name);
+        if (i < 0)
+        {
+            std::string known;
+            for (const ParamSpec& p : table)
+                known += (known.empty() ? "" : ", ") + p.name;
+            throw RenderError::Usage("unknown parameter '" + a.name + "' (known: " + known + ")");
+        }
+        const ParamSpec& p = table[static_cast<size_t>(i)];
+        const std::string problem = ValueProblem(p, a.value, a.text);
+        if (!problem.empty())
+            throw RenderError::Usage(problem);
+        out.push_back({p.id, a.value});
     }
-    const ParamSpec& p = table[static_cast<size_t>(i)];
-    if (!(a.value >= p.min && a.value <= p.max))
-      throw RenderError::Usage(p.name + " = " + a.text + " is out of range: " + p.name +
-                               " takes " + RangeText(p));
-    out.push_back({p.id, a.value});
-  }
-  return out;
+    return out;
 }
 
 std::string FormatParamTable(const std::vector<ParamSpec>& table)
 {
-  size_t nameWidth = 4;
-  for (const ParamSpec& p : table)
-    nameWidth = std::max(nameWidth, p.name.size());
+    size_t nameWidth = 4;
+    for (const ParamSpec& p : table)
+        nameWidth = std::max(nameWidth, p.name.size());
 
-  std::string out;
-  char line[256];
-  std::snprintf(line, sizeof line, "%-*s  %10s  %10s  %10s  %s\n", static_cast<int>(nameWidth),
-                "name", "min", "max", "default", "unit");
-  out += line;
-  for (const ParamSpec& p : table)
-  {
-    std::snprintf(line, sizeof line, "%-*s  %10s  %10s  %10s  %s", static_cast<int>(nameWidth),
-                  p.name.c_str(), FormatParamValue(p.min).c_str(), FormatParamValue(p.max).c_str(),
-                  FormatParamValue(p.defaultValue).c_str(), p.unit.c_str());
-    std::string row = line;
-    row.erase(row.find_last_not_of(' ') + 1);
-    out += row + "\n";
-  }
-  return out;
+    std::string out;
+    char line[256];
+    std::snprintf(line, sizeof line, "%-*s  %10s  %10s  %10s  %s\n", static_cast<int>(nameWidth),
+                  "name", "min", "max", "default", "unit");
+    out += line;
+    for (const ParamSpec& p : table)
+    {
+        std::snprintf(line, sizeof line, "%-*s  %10s  %10s  %10s  %s", static_cast<int>(nameWidth),
+                      p.name.c_str(), FormatParamValue(p.min).c_str(),
+                      FormatParamValue(p.max).c_str(), FormatParamValue(p.defaultValue).c_str(),
+                      p.unit.c_str());
+        std::string row = line;
+        row.erase(row.find_last_not_of(' ') + 1);
+        out += row + "\n";
+    }
+    return out;
 }

@@ -10,24 +10,27 @@
 class RenderError : public std::runtime_error
 {
 public:
-  enum class Kind
-  {
-    Usage,
-    Processing
-  };
+    enum class Kind
+    {
+        Usage,
+        Processing
+    };
 
-  RenderError(Kind kind, const std::string& message) : std::runtime_error(message), mKind(kind) {}
+    RenderError(Kind kind, const std::string& message) : std::runtime_error(message), mKind(kind) {}
 
-  static RenderError Usage(const std::string& message) { return RenderError(Kind::Usage, message); }
-  static RenderError Processing(const std::string& message)
-  {
-    return RenderError(Kind::Processing, message);
-  }
+    static RenderError Usage(const std::string& message)
+    {
+        return RenderError(Kind::Usage, message);
+    }
+    static RenderError Processing(const std::string& message)
+    {
+        return RenderError(Kind::Processing, message);
+    }
 
-  Kind GetKind() const { return mKind; }
-  /// The process exit status that belongs to this error.
-  int ExitStatus() const { return mKind == Kind::Usage ? 2 : 1; }
+    Kind GetKind() const { return mKind; }
+    /// The process exit status that belongs to this error.
+    int ExitStatus() const { return mKind == Kind::Usage ? 2 : 1; }
 
 private:
-  Kind mKind;
+    Kind mKind;
 };

@@ -6,41 +6,47 @@
 #include <sndfile.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class OutputFile;
+
 /// Writes a sound file through libsndfile without ever leaving a partial file at the
-/// destination: samples go to a temporary file beside it, which `Commit` renames onto
-/// the destination. Destroying an uncommitted writer removes the temporary file.
-/// In integer formats, samples beyond full scale are clamped and counted.
+/// destination: samples go to an `OutputFile`'s temporary, which `Commit` puts in place.
+/// Destroying an uncommitted writer discards it. In integer formats, samples beyond full
+/// scale are clamped and counted. Ogg files get a fixed stream serial number, so that the
+/// same samples give the same bytes.
 class SoundFileWriter : public FrameSink
 {
 public:
-  /// Creates the temporary file; throws a processing `RenderError` when the destination
-  /// cannot be written (missing directory, a directory in its place, no permission) or
-  /// libsndfile refuses the format for this channel count and rate.
-  SoundFileWriter(const std::string& path, int format, int channels, int sampleRate);
-  ~SoundFileWriter() override;
-  SoundFileWriter(const SoundFileWriter&) = delete;
-  SoundFileWriter& operator=(const SoundFileWriter&) = delete;
+    /// Writes into `file`, created beforehand (so that an unwritable destination is known
+    /// before any work is done). Throws a processing `RenderError` when libsndfile refuses
+    /// the format for this channel count and rate.
+    SoundFileWriter(std::unique_ptr<OutputFile> file, int format, int channels, int sampleRate);
+    /// As above, creating the `OutputFile` for `path` itself.
+    SoundFileWriter(const std::string& path, int format, int channels, int sampleRate);
+    ~SoundFileWriter() override;
+    SoundFileWriter(const SoundFileWriter&) = delete;
+    SoundFileWriter& operator=(const SoundFileWriter&) = delete;
 
-  void Write(const float* interleaved, int frames) override;
+    void Write(const float* interleaved, int frames) override;
 
-  /// Closes the file and moves it onto the destination; throws a processing
-  /// `RenderError` on failure (and removes the temporary file).
-  void Commit();
+    /// Closes the file and puts it in place of the destination; throws a processing
+    /// `RenderError` on failure (and discards the file).
+    void Commit();
 
-  /// Samples clamped so far (integer formats only).
-  int64_t GetClippedCount() const { return mClipped; }
+    /// Samples clamped so far (integer formats only).
+    int64_t GetClippedCount() const { return mClipped; }
 
 private:
-  void Discard();
+    void Discard();
 
-  std::string mPath;
-  std::string mTempPath;
-  SNDFILE* mFile = nullptr;
-  int mChannels = 0;
-  bool mClamp = false;
-  int64_t mClipped = 0;
-  std::vector<float> mScratch;
+    std::unique_ptr<OutputFile> mOut;
+    SNDFILE* mFile = nullptr;
+    int mFormat = 0;
+    int mChannels = 0;
+    bool mClamp = false;
+    int64_t mClipped = 0;
+    std::vector<float> mScratch;
 };

@@ -19,6 +19,3 @@ using EffectLoader = std::function<std::unique_ptr<Effect>(const std::string& bu
 /// to `err`, errors as one line each.
 int RunSubraRender(const std::vector<std::string>& args, const EffectLoader& loadEffect,
                    std::ostream& out, std::ostream& err);
-
-/// Asks a running render to stop at the next block (safe to call from a signal handler).
-void RequestRenderStop();

@@ -4,6 +4,7 @@
 
 #include <CoreFoundation/CFBase.h>
 #include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/CFError.h>
 #include <CoreFoundation/CFString.h>
 #include <CoreFoundation/CFURL.h>
 
@@ -33,7 +34,12 @@ CFURLRef CFBundleCopyResourcesDirectoryURL(CFBundleRef bundle);
 CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle);
 CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName,
                                  CFStringRef resourceType, CFStringRef subDirName);
+/// Loads the executable the Info.plist names. A file whose loadable parts reach past its end (a
+/// truncated copy) is refused before the dynamic loader maps it.
 Boolean CFBundleLoadExecutable(CFBundleRef bundle);
+/// As CFBundleLoadExecutable; on failure *error (when not null) is set to a new error, which
+/// the caller releases, with the loader's reason.
+Boolean CFBundleLoadExecutableAndReturnError(CFBundleRef bundle, CFErrorRef* error);
 Boolean CFBundleIsExecutableLoaded(CFBundleRef bundle);
 void CFBundleUnloadExecutable(CFBundleRef bundle);
 void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef functionName);
