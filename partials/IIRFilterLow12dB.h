@@ -17,23 +17,39 @@ public:
     void Init(double cutoffHz, double sampleRate);
 
     /// Filters one sample; the state carries over to the next call.
-    double Process(double x)
-    {
-        const double u = (x - y) * coefB + s;
-        y = y + u;
-        s = u * coefA;
-        return y;
-    }
+    double Process(double x) { return Step(x, coefA, coefB, y, s); }
 
     /// out[i] = Process(in[i]) in order; out takes the length of in (in and out may be the same
     /// buffer). The state continues from call to call, unless it stopped being finite: then
     /// the next buffer starts from silence.
     void ProcessBuffer(const FwTypedBuf<double>& in, FwTypedBuf<double>& out);
 
+    /// first.ProcessBuffer(firstIn, firstOut) and second.ProcessBuffer(secondIn, secondOut),
+    /// the very same numbers, computed in one loop: each recurrence waits on its own previous
+    /// sample, so running two side by side hides half the wait. The two filters and the two
+    /// pairs of buffers are distinct (each in may be its own out).
+    static void ProcessSideBySide(IIRFilterLow12dB& first, const FwTypedBuf<double>& firstIn,
+                                  FwTypedBuf<double>& firstOut, IIRFilterLow12dB& second,
+                                  const FwTypedBuf<double>& secondIn,
+                                  FwTypedBuf<double>& secondOut);
+
     double GetCoefA() const { return coefA; }
     double GetCoefB() const { return coefB; }
 
 private:
+    /// One sample of the recurrence on the state (y, s). The buffer loops run it on local
+    /// copies of the state, which cannot alias the output and so stay in registers.
+    static double Step(double x, double a, double b, double& y, double& s)
+    {
+        const double u = (x - y) * b + s;
+        y = y + u;
+        s = u * a;
+        return y;
+    }
+
+    /// Takes the state a buffer loop ended with, cleared if it stopped being finite.
+    void TakeState(double endY, double endS);
+
     double coefA = 0.0;
     double coefB = 0.0;
     double y = 0.0; ///< last output

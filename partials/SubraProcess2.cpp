@@ -187,10 +187,8 @@ void SubraProcess2::OnResultPreOverlapAdd(FwTypedBuf<double>* result,
     subSynth->ComputeHop(subBuf);
     Scale(subBuf, kSubGain);
     subBuf.Resize(std::min(h, subBuf.GetSize()));
-    subLowPass->ProcessBuffer(subBuf, subBuf);
+    IIRFilterLow12dB::ProcessSideBySide(*subLowPass, subBuf, subBuf, *dryLowPass, *result, lowBuf);
     ScaleRamp(subBuf, Root(prevSubMix, kSquare), Root(subMix, kSquare));
-
-    dryLowPass->ProcessBuffer(*result, lowBuf);
     ScaleRamp(lowBuf, prevPhantomMix * kLowBandGain, phantomMix * kLowBandGain);
 
     // The synthesized signals fill the hop only; the rest of the frame gets the low band alone.

@@ -75,7 +75,8 @@ TEST(IIRFilterLow12dB, MatchesTheTwoPoleRecursion)
             const double ref = f.GetCoefB() * x + 2.0 * r * std::cos(w) * y1 - r * r * y2;
             y2 = y1;
             y1 = ref;
-            ASSERT_NEAR(f.Process(x), ref, 1e-12) << c.cutoff << " Hz at " << c.rate << ", sample " << i;
+            ASSERT_NEAR(f.Process(x), ref, 1e-12)
+                << c.cutoff << " Hz at " << c.rate << ", sample " << i;
         }
     }
 }
@@ -113,4 +114,51 @@ TEST(IIRFilterLow12dB, BufferCarriesStateAcrossCallsAndWorksInPlace)
     FwTypedBuf<double> empty;
     buffered.ProcessBuffer(empty, out);
     EXPECT_EQ(out.GetSize(), 0);
+}
+
+// Two filters side by side give each the numbers it gives alone, whichever of the two buffers is
+// longer, in place or not, and both carry their state on to the next buffer.
+TEST(IIRFilterLow12dB, SideBySideGivesWhatEachGivesAlone)
+{
+    struct Case
+    {
+        int n1, n2;
+        bool inPlace;
+    };
+    for (const Case c : {Case{512, 2048, true}, Case{2048, 512, false}, Case{300, 300, false},
+                         Case{0, 64, true}, Case{64, 0, false}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.n1 << " and " << c.n2);
+        auto signal = [](int n, double f) {
+            FwTypedBuf<double> b;
+            b.Resize(n);
+            for (int i = 0; i < n; ++i)
+                b[i] = std::sin(f * i) + 0.3 * std::sin(7.1 * f * i);
+            return b;
+        };
+        IIRFilterLow12dB alone1, alone2, paired1, paired2;
+        for (IIRFilterLow12dB* f : {&alone1, &paired1})
+            f->Init(2000.0, 44100.0);
+        for (IIRFilterLow12dB* f : {&alone2, &paired2})
+            f->Init(500.0, 48000.0);
+        for (int round = 0; round < 2; ++round)
+        {
+            const FwTypedBuf<double> in1 = signal(c.n1, 0.01 + round), in2 = signal(c.n2, 0.03);
+            FwTypedBuf<double> want1, want2;
+            alone1.ProcessBuffer(in1, want1);
+            alone2.ProcessBuffer(in2, want2);
+
+            FwTypedBuf<double> buf1 = in1, out2;
+            if (c.inPlace)
+                IIRFilterLow12dB::ProcessSideBySide(paired1, buf1, buf1, paired2, in2, out2);
+            else
+                IIRFilterLow12dB::ProcessSideBySide(paired1, in1, buf1, paired2, in2, out2);
+            ASSERT_EQ(buf1.GetSize(), c.n1);
+            ASSERT_EQ(out2.GetSize(), c.n2);
+            for (int i = 0; i < c.n1; ++i)
+                ASSERT_EQ(buf1[i], want1[i]) << "first, round " << round << ", sample " << i;
+            for (int i = 0; i < c.n2; ++i)
+                ASSERT_EQ(out2[i], want2[i]) << "second, round " << round << ", sample " << i;
+        }
+    }
 }
