@@ -6,8 +6,7 @@
 ParamSmoother::ParamSmoother(int precisionExponent, double initialValue, double coefficient)
     : coefficient(coefficient), current(initialValue), target(initialValue),
       precisionExponent(precisionExponent), snapThreshold(std::pow(10.0, -precisionExponent))
-{
-}
+{}
 
 void ParamSmoother::SetTarget(double value)
 {
@@ -24,4 +23,12 @@ void ParamSmoother::Step()
     if (std::fabs(next - prev) < snapThreshold)
         current = target;
     jumpNextTarget = false;
+}
+
+bool ParamSmoother::IsSettled() const
+{
+    if (!(current == target))
+        return false;
+    const double next = coefficient * current + (1.0 - coefficient) * target;
+    return std::fabs(next - current) < snapThreshold;
 }

@@ -16,6 +16,9 @@ public:
 
     void SetTarget(double value);
     void Step();
+    /// True when Step would leave the value where it is: it has reached its target and the next
+    /// step snaps back onto it.
+    bool IsSettled() const;
     double Get() const { return current; }
 
 private:

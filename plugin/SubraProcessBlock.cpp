@@ -135,7 +135,9 @@ void Subra::ProcessBlock(double** inputs, double** outputs, int frameCount)
     // The gain moves per sample, so an OutGain change never steps within a block.
     double* left = outBufs[0].Get();
     double* right = outBufs.size() >= 2 ? outBufs[1].Get() : nullptr;
-    for (int i = 0; i < frameCount; ++i)
+    // A settled gain stays put at every step: one step, then one factor for the whole block.
+    const int gliding = outGainSmoother->IsSettled() ? 1 : frameCount;
+    for (int i = 0; i < gliding; ++i)
     {
         outGainSmoother->Step();
         const double g = outGainSmoother->Get();
@@ -143,6 +145,11 @@ void Subra::ProcessBlock(double** inputs, double** outputs, int frameCount)
         if (right)
             right[i] *= g;
     }
+    const double g = outGainSmoother->Get();
+    for (int i = gliding; i < frameCount; ++i)
+        left[i] *= g;
+    for (int i = gliding; right && i < frameCount; ++i)
+        right[i] *= g;
 
     if (monoOut && originalOutCount == 2)
     {

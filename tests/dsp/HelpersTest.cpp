@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -33,6 +34,32 @@ TEST(ParamSmoother, GlidesWithTheOnePoleCoefficient)
         smoother.Step();
     EXPECT_NEAR(smoother.Get(), 0.25 + 0.75 * std::pow(0.999, 1000), 1e-12);
     EXPECT_NEAR(smoother.Get(), 0.526, 1e-3);
+}
+
+// Settled means a step changes nothing: the block path then applies one factor to a block.
+TEST(ParamSmoother, SettledOnlyWhileAStepLeavesTheValueWhereItIs)
+{
+    ParamSmoother smoother(10, 0.0, 0.999);
+    smoother.SetTarget(0.5);
+    EXPECT_TRUE(smoother.IsSettled());
+    smoother.Step();
+    smoother.SetTarget(2.0);
+    for (int i = 0; i < 30000 && !smoother.IsSettled(); ++i)
+        smoother.Step();
+    ASSERT_TRUE(smoother.IsSettled());
+    EXPECT_EQ(smoother.Get(), 2.0);
+    for (int i = 0; i < 100; ++i)
+    {
+        smoother.Step();
+        ASSERT_EQ(smoother.Get(), 2.0);
+        ASSERT_TRUE(smoother.IsSettled());
+    }
+    // Away from the target, or at a target that is not a number, it is not settled.
+    smoother.SetTarget(1.0);
+    EXPECT_FALSE(smoother.IsSettled());
+    ParamSmoother undefined(10, 0.0, 0.999);
+    undefined.SetTarget(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_FALSE(undefined.IsSettled());
 }
 
 TEST(ParamSmoother, SnapsOnceAStepMovesLessThanThePrecision)
