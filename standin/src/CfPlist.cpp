@@ -161,6 +161,7 @@ private:
     {
         std::string tag;
         bool selfClosing = false;
+        SkipMisc();
         const size_t at = mPos;
         if (!ReadOpenTag(tag, selfClosing))
             return Fail("expected a value");

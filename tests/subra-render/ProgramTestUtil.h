@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -69,6 +70,13 @@ inline void WriteMusic(const std::string& path, int channels, int rate, double s
     SoundFileWriter w(path, format, channels, rate);
     w.Write(x.data(), frames);
     w.Commit();
+}
+
+/// The names, in order (directory listings come in no particular one).
+inline std::vector<std::string> Sorted(std::vector<std::string> names)
+{
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 inline std::string FileBytes(const std::string& path)

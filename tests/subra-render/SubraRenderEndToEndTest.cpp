@@ -149,7 +149,7 @@ TEST_F(SubraRenderProgram, SameOptionsGiveBitIdenticalFiles)
     WriteMusic(F("in.wav"), 2, 48000, 1.5);
     const std::vector<std::string> opts = {"--set",   "SubMix=60", "--set", "AdaptivePhant=1",
                                            "--block", "300",       "-q"};
-    for (const char* name : {"a.wav", "b.wav"})
+    for (const char* name : {"a.wav", "b.wav", "a.ogg", "b.ogg"})
     {
         std::vector<std::string> args = opts;
         args.insert(args.end(), {F("in.wav"), F(name)});
@@ -157,6 +157,10 @@ TEST_F(SubraRenderProgram, SameOptionsGiveBitIdenticalFiles)
         ASSERT_EQ(r.status, 0) << r.err;
     }
     EXPECT_EQ(FileDifference(F("a.wav"), F("b.wav")), "");
+    // Ogg too, once its stream serial number is fixed; and the pages stay valid, every
+    // sample of them decoded.
+    EXPECT_EQ(FileDifference(F("a.ogg"), F("b.ogg")), "");
+    EXPECT_EQ(ReadSound(F("a.ogg")).Frames(), 72000u);
     // The effect did something, so the comparison compares processed audio.
     const Sound in = ReadSound(F("in.wav")), out = ReadSound(F("a.wav"));
     double diff = 0.0;
@@ -218,6 +222,15 @@ TEST_F(SubraRenderProgram, ClippedIntegerOutputIsAWarningWithTheCount)
                   " samples clipped at full scale in the WAV 16-bit output (lower OutGain or "
                   "use --float)\n");
     EXPECT_TRUE(FileExists(F("int.wav")));
+
+    // FLAC holds no float samples: the advice names what works instead.
+    args = loud;
+    args.push_back(F("int.flac"));
+    r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "subra-render: warning: " + std::to_string(beyond) +
+                         " samples clipped at full scale in the FLAC 24-bit output (lower "
+                         "OutGain, or write WAV or AIFF with --float)\n");
 }
 
 struct ContainerCase

@@ -23,12 +23,6 @@ namespace
 
 using namespace subra_render_test;
 
-std::vector<std::string> Sorted(std::vector<std::string> names)
-{
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::vector<std::string> ExpandAll(const std::vector<std::string>& args, const std::string& dir)
 {
     std::vector<std::string> out;
