@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -33,40 +34,76 @@ int PrepareOutput(const FwTypedBuf<double>& in, FwTypedBuf<double>& out)
 
 void IIRFilterLow12dB::ProcessBuffer(const FwTypedBuf<double>& in, FwTypedBuf<double>& out)
 {
-    const int n = PrepareOutput(in, out);
-    const double* src = in.Get();
-    double* dst = out.Get();
-    double y1 = y, s1 = s;
-    for (int i = 0; i < n; ++i)
-        dst[i] = Step(src[i], coefA, coefB, y1, s1);
-    TakeState(y1, s1);
+    Lane lane{this, &in, &out};
+    ProcessSideBySide(&lane, 1);
 }
 
-void IIRFilterLow12dB::ProcessSideBySide(IIRFilterLow12dB& first, const FwTypedBuf<double>& firstIn,
-                                         FwTypedBuf<double>& firstOut, IIRFilterLow12dB& second,
-                                         const FwTypedBuf<double>& secondIn,
-                                         FwTypedBuf<double>& secondOut)
+// Samples from ... to - 1 of N lanes in one loop. N is a constant, so the lane loop unrolls and
+// each lane's state and coefficients stay in registers.
+template <int N>
+void IIRFilterLow12dB::RunLanes(const Lane* lanes, double* y, double* s, int from, int to)
 {
-    const int n1 = PrepareOutput(firstIn, firstOut);
-    const int n2 = PrepareOutput(secondIn, secondOut);
-    const double* src1 = firstIn.Get();
-    const double* src2 = secondIn.Get();
-    double* dst1 = firstOut.Get();
-    double* dst2 = secondOut.Get();
-    double y1 = first.y, s1 = first.s, y2 = second.y, s2 = second.s;
-    const double a1 = first.coefA, b1 = first.coefB, a2 = second.coefA, b2 = second.coefB;
-    const int both = std::min(n1, n2);
-    for (int i = 0; i < both; ++i)
+    double a[N], b[N], ly[N], ls[N];
+    const double* src[N];
+    double* dst[N];
+    for (int k = 0; k < N; ++k)
     {
-        dst1[i] = Step(src1[i], a1, b1, y1, s1);
-        dst2[i] = Step(src2[i], a2, b2, y2, s2);
+        a[k] = lanes[k].filter->coefA;
+        b[k] = lanes[k].filter->coefB;
+        ly[k] = y[k];
+        ls[k] = s[k];
+        src[k] = lanes[k].in->Get();
+        dst[k] = lanes[k].out->Get();
     }
-    for (int i = both; i < n1; ++i)
-        dst1[i] = Step(src1[i], a1, b1, y1, s1);
-    for (int i = both; i < n2; ++i)
-        dst2[i] = Step(src2[i], a2, b2, y2, s2);
-    first.TakeState(y1, s1);
-    second.TakeState(y2, s2);
+    for (int i = from; i < to; ++i)
+        for (int k = 0; k < N; ++k)
+            dst[k][i] = Step(src[k][i], a[k], b[k], ly[k], ls[k]);
+    for (int k = 0; k < N; ++k)
+    {
+        y[k] = ly[k];
+        s[k] = ls[k];
+    }
+}
+
+void IIRFilterLow12dB::ProcessSideBySide(Lane* lanes, int count)
+{
+    count = std::max(0, std::min(count, kMaxLanes));
+    int length[kMaxLanes];
+    for (int k = 0; k < count; ++k)
+        length[k] = PrepareOutput(*lanes[k].in, *lanes[k].out);
+    // Shortest first: all lanes run until the shortest ends, then one lane fewer, and so on.
+    Lane sorted[kMaxLanes];
+    int order[kMaxLanes];
+    for (int k = 0; k < count; ++k)
+        order[k] = k;
+    for (int k = 1; k < count; ++k)
+        for (int j = k; j > 0 && length[order[j]] < length[order[j - 1]]; --j)
+            std::swap(order[j], order[j - 1]);
+    double y[kMaxLanes], s[kMaxLanes];
+    for (int k = 0; k < count; ++k)
+    {
+        sorted[k] = lanes[order[k]];
+        y[k] = sorted[k].filter->y;
+        s[k] = sorted[k].filter->s;
+    }
+    int done = 0;
+    for (int first = 0; first < count; ++first)
+    {
+        const int end = length[order[first]];
+        const int lanesLeft = count - first;
+        Lane* rest = sorted + first;
+        if (lanesLeft == 4)
+            RunLanes<4>(rest, y + first, s + first, done, end);
+        else if (lanesLeft == 3)
+            RunLanes<3>(rest, y + first, s + first, done, end);
+        else if (lanesLeft == 2)
+            RunLanes<2>(rest, y + first, s + first, done, end);
+        else
+            RunLanes<1>(rest, y + first, s + first, done, end);
+        done = std::max(done, end);
+    }
+    for (int k = 0; k < count; ++k)
+        sorted[k].filter->TakeState(y[k], s[k]);
 }
 
 void IIRFilterLow12dB::TakeState(double endY, double endS)

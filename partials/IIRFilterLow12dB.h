@@ -24,14 +24,20 @@ public:
     /// the next buffer starts from silence.
     void ProcessBuffer(const FwTypedBuf<double>& in, FwTypedBuf<double>& out);
 
-    /// first.ProcessBuffer(firstIn, firstOut) and second.ProcessBuffer(secondIn, secondOut),
-    /// the very same numbers, computed in one loop: each recurrence waits on its own previous
-    /// sample, so running two side by side hides half the wait. The two filters and the two
-    /// pairs of buffers are distinct (each in may be its own out).
-    static void ProcessSideBySide(IIRFilterLow12dB& first, const FwTypedBuf<double>& firstIn,
-                                  FwTypedBuf<double>& firstOut, IIRFilterLow12dB& second,
-                                  const FwTypedBuf<double>& secondIn,
-                                  FwTypedBuf<double>& secondOut);
+    /// One filter with its input and output buffer, for ProcessSideBySide.
+    struct Lane
+    {
+        IIRFilterLow12dB* filter;
+        const FwTypedBuf<double>* in;
+        FwTypedBuf<double>* out;
+    };
+    static constexpr int kMaxLanes = 4;
+
+    /// lane.filter->ProcessBuffer(*lane.in, *lane.out) for each of up to kMaxLanes lanes, the
+    /// very same numbers, computed in one loop: each recurrence waits on its own previous sample,
+    /// so running several side by side hides the wait. The filters and the lanes' buffers are
+    /// distinct (each in may be its own out).
+    static void ProcessSideBySide(Lane* lanes, int count);
 
     double GetCoefA() const { return coefA; }
     double GetCoefB() const { return coefB; }
@@ -49,6 +55,9 @@ private:
 
     /// Takes the state a buffer loop ended with, cleared if it stopped being finite.
     void TakeState(double endY, double endS);
+
+    template <int N>
+    static void RunLanes(const Lane* lanes, double* y, double* s, int from, int to);
 
     double coefA = 0.0;
     double coefB = 0.0;

@@ -71,6 +71,8 @@ void SubraProcess2::Configure(int bufferSize_, int overlap_, int oversampling_, 
     dryLowPass->Init(kDryCutoffHz, sampleRate);
     subLowPass->Init(kSubCutoffHz, sampleRate);
     startMixes = true;
+    pendingResult = nullptr;
+    renderedByPartner = false;
 }
 
 void SubraProcess2::ResetState()
@@ -158,14 +160,61 @@ void SubraProcess2::MakeSubPartials(const std::vector<Partial>& partials,
     out.push_back(sub);
 }
 
+void SubraProcess2::PairChannels(SubraProcess2& a, SubraProcess2& b)
+{
+    if (&a == &b)
+        return;
+    a.partner = &b;
+    b.partner = &a;
+}
+
+void SubraProcess2::OnResultPreWindow(FwTypedBuf<double>* result, FwTypedBuf<double>* scResult)
+{
+    ProcessObj::OnResultPreWindow(result, scResult);
+    // Every channel's frame is windowed before the first overlap-add of the hop, so from here
+    // until its own overlap-add the partner may render this frame (see OnResultPreOverlapAdd).
+    pendingResult = result;
+}
+
 void SubraProcess2::OnResultPreOverlapAdd(FwTypedBuf<double>* result,
                                           FwTypedBuf<double>* /*scResult*/)
 {
+    if (renderedByPartner)
+    {
+        renderedByPartner = false;
+        pendingResult = nullptr;
+        return;
+    }
+    pendingResult = nullptr;
     if (!result)
         return;
-    const int h = static_cast<int>(bufferSize / overlap);
-    const int frameLength = static_cast<int>(h * overlap);
 
+    // When the partner's frame waits for its overlap-add too, both hops are rendered here, so
+    // that all four low-pass recurrences run side by side.
+    SubraProcess2* other = partner && partner->pendingResult ? partner : nullptr;
+    SynthesizeHop();
+    IIRFilterLow12dB::Lane lanes[IIRFilterLow12dB::kMaxLanes] = {
+        {subLowPass.get(), &subBuf, &subBuf}, {dryLowPass.get(), result, &lowBuf}};
+    int count = 2;
+    if (other)
+    {
+        other->SynthesizeHop();
+        lanes[count++] = {other->subLowPass.get(), &other->subBuf, &other->subBuf};
+        lanes[count++] = {other->dryLowPass.get(), other->pendingResult, &other->lowBuf};
+    }
+    IIRFilterLow12dB::ProcessSideBySide(lanes, count);
+    MixHop(*result);
+    if (other)
+    {
+        other->MixHop(*other->pendingResult);
+        other->pendingResult = nullptr;
+        other->renderedByPartner = true;
+    }
+}
+
+void SubraProcess2::SynthesizeHop()
+{
+    const int h = static_cast<int>(bufferSize / overlap);
     if (startMixes)
     {
         prevPhantomMix = phantomMix;
@@ -187,14 +236,19 @@ void SubraProcess2::OnResultPreOverlapAdd(FwTypedBuf<double>* result,
     subSynth->ComputeHop(subBuf);
     Scale(subBuf, kSubGain);
     subBuf.Resize(std::min(h, subBuf.GetSize()));
-    IIRFilterLow12dB::ProcessSideBySide(*subLowPass, subBuf, subBuf, *dryLowPass, *result, lowBuf);
+}
+
+void SubraProcess2::MixHop(FwTypedBuf<double>& result)
+{
+    const int h = static_cast<int>(bufferSize / overlap);
+    const int frameLength = static_cast<int>(h * overlap);
     ScaleRamp(subBuf, Root(prevSubMix, kSquare), Root(subMix, kSquare));
     ScaleRamp(lowBuf, prevPhantomMix * kLowBandGain, phantomMix * kLowBandGain);
 
     // The synthesized signals fill the hop only; the rest of the frame gets the low band alone.
-    const int n = std::min({result->GetSize(), lowBuf.GetSize(), frameLength});
+    const int n = std::min({result.GetSize(), lowBuf.GetSize(), frameLength});
     const int synthesized = std::min({n, phantomBuf.GetSize(), subBuf.GetSize()});
-    double* r = result->Get();
+    double* r = result.Get();
     const double* low = lowBuf.Get();
     const double* phantom = phantomBuf.Get();
     const double* sub = subBuf.Get();

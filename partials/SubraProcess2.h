@@ -63,6 +63,14 @@ public:
     /// Adds the phantom harmonics, the low band and the sub-octave sine to the frame.
     /// Audio thread.
     void OnResultPreOverlapAdd(FwTypedBuf<double>* result, FwTypedBuf<double>* scResult) override;
+    /// Notes the frame as waiting for its overlap-add. Audio thread.
+    void OnResultPreWindow(FwTypedBuf<double>* result, FwTypedBuf<double>* scResult) override;
+
+    /// Pairs the engines of the two channels of one STFT engine. Whichever of them reaches the
+    /// overlap-add of a hop first while the other's frame waits for its own renders both hops,
+    /// running the four low-pass filters side by side; the output is the same as unpaired.
+    /// Main thread only (with the processing graph).
+    static void PairChannels(SubraProcess2& a, SubraProcess2& b);
 
     /// The ten phantom harmonics derived from the lowest of the tracked partials (sorted by
     /// frequency), or none.
@@ -73,6 +81,11 @@ public:
     const PartialTracker4& GetTracker() const { return *tracker; }
 
 private:
+    /// The hop's phantom and sub-octave signals, before their filters.
+    void SynthesizeHop();
+    /// The gain ramps, then the low band, phantom and sub-octave signals added to the frame.
+    void MixHop(FwTypedBuf<double>& result);
+
     // The engine's own copy of the geometry; the base members of the same names are left as
     // the base constructor set them.
     int bufferSize;
@@ -92,6 +105,9 @@ private:
     /// Set at construction and reset: the first frame after them has no earlier mix to glide
     /// from, and starts at the current values set by then.
     bool startMixes = true;
+    SubraProcess2* partner = nullptr;            ///< the other channel's engine, not owned
+    FwTypedBuf<double>* pendingResult = nullptr; ///< this hop's windowed frame, until rendered
+    bool renderedByPartner = false;              ///< the partner has already rendered this hop
     std::unique_ptr<IIRFilterLow12dB> dryLowPass;
     std::unique_ptr<IIRFilterLow12dB> subLowPass;
     bool adaptivePhantom = false;

@@ -99,6 +99,7 @@ void Subra::BuildProcessingGraph(int overlap, int oversampling)
             obj->SetThresholdDb(kInitialThresholdDb);
             objs.push_back(obj);
         }
+        SubraProcess2::PairChannels(*processObjs[0], *processObjs[1]);
         fftObj = new FftProcessObj16(objs, 2, 0, bufferSize, overlap, oversampling, rate);
 
         // The engine's own path is a pass-through: the channel engines add to the windowed

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <complex>
+#include <vector>
 
 namespace
 {
@@ -116,19 +117,23 @@ TEST(IIRFilterLow12dB, BufferCarriesStateAcrossCallsAndWorksInPlace)
     EXPECT_EQ(out.GetSize(), 0);
 }
 
-// Two filters side by side give each the numbers it gives alone, whichever of the two buffers is
-// longer, in place or not, and both carry their state on to the next buffer.
+// Filters side by side give each the numbers it gives alone, whichever buffers are longer, in
+// place or not, and all carry their state on to the next buffer.
 TEST(IIRFilterLow12dB, SideBySideGivesWhatEachGivesAlone)
 {
     struct Case
     {
-        int n1, n2;
+        std::vector<int> lengths;
         bool inPlace;
     };
-    for (const Case c : {Case{512, 2048, true}, Case{2048, 512, false}, Case{300, 300, false},
-                         Case{0, 64, true}, Case{64, 0, false}})
+    const Case cases[] = {
+        {{512, 2048}, true}, {{2048, 512}, false},           {{300, 300}, false},
+        {{0, 64}, true},     {{512, 2048, 512, 2048}, true}, {{2048, 7, 512}, false},
+        {{100}, true}};
+    for (const Case& c : cases)
     {
-        SCOPED_TRACE(::testing::Message() << c.n1 << " and " << c.n2);
+        const int count = static_cast<int>(c.lengths.size());
+        SCOPED_TRACE(::testing::Message() << count << " lanes, first " << c.lengths[0]);
         auto signal = [](int n, double f) {
             FwTypedBuf<double> b;
             b.Resize(n);
@@ -136,29 +141,31 @@ TEST(IIRFilterLow12dB, SideBySideGivesWhatEachGivesAlone)
                 b[i] = std::sin(f * i) + 0.3 * std::sin(7.1 * f * i);
             return b;
         };
-        IIRFilterLow12dB alone1, alone2, paired1, paired2;
-        for (IIRFilterLow12dB* f : {&alone1, &paired1})
-            f->Init(2000.0, 44100.0);
-        for (IIRFilterLow12dB* f : {&alone2, &paired2})
-            f->Init(500.0, 48000.0);
+        std::vector<IIRFilterLow12dB> alone(4), paired(4);
+        for (int k = 0; k < 4; ++k)
+        {
+            alone[k].Init(300.0 + 500.0 * k, 44100.0);
+            paired[k].Init(300.0 + 500.0 * k, 44100.0);
+        }
         for (int round = 0; round < 2; ++round)
         {
-            const FwTypedBuf<double> in1 = signal(c.n1, 0.01 + round), in2 = signal(c.n2, 0.03);
-            FwTypedBuf<double> want1, want2;
-            alone1.ProcessBuffer(in1, want1);
-            alone2.ProcessBuffer(in2, want2);
-
-            FwTypedBuf<double> buf1 = in1, out2;
-            if (c.inPlace)
-                IIRFilterLow12dB::ProcessSideBySide(paired1, buf1, buf1, paired2, in2, out2);
-            else
-                IIRFilterLow12dB::ProcessSideBySide(paired1, in1, buf1, paired2, in2, out2);
-            ASSERT_EQ(buf1.GetSize(), c.n1);
-            ASSERT_EQ(out2.GetSize(), c.n2);
-            for (int i = 0; i < c.n1; ++i)
-                ASSERT_EQ(buf1[i], want1[i]) << "first, round " << round << ", sample " << i;
-            for (int i = 0; i < c.n2; ++i)
-                ASSERT_EQ(out2[i], want2[i]) << "second, round " << round << ", sample " << i;
+            std::vector<FwTypedBuf<double>> in(4), want(4), got(4);
+            IIRFilterLow12dB::Lane lanes[IIRFilterLow12dB::kMaxLanes];
+            for (int k = 0; k < count; ++k)
+            {
+                in[k] = signal(c.lengths[k], 0.01 * (k + 1) + round);
+                alone[k].ProcessBuffer(in[k], want[k]);
+                got[k] = in[k];
+                lanes[k] = {&paired[k], c.inPlace ? &got[k] : &in[k], &got[k]};
+            }
+            IIRFilterLow12dB::ProcessSideBySide(lanes, count);
+            for (int k = 0; k < count; ++k)
+            {
+                ASSERT_EQ(got[k].GetSize(), c.lengths[k]);
+                for (int i = 0; i < c.lengths[k]; ++i)
+                    ASSERT_EQ(got[k][i], want[k][i])
+                        << "lane " << k << ", round " << round << ", sample " << i;
+            }
         }
     }
 }
