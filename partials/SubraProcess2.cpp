@@ -45,7 +45,8 @@ SubraProcess2::SubraProcess2(int bufferSize_, double overlap_, double oversampli
 {
     tracker->SetMaxFrequency(kTrackerMaxHz);
     tracked.reserve(kExpectedTracked);
-    synthList.reserve(kExpectedTracked);
+    // It holds the phantom harmonics or the one sub-octave partial, never more.
+    synthList.reserve(kNumHarmonics);
     dryLowPass->Init(kDryCutoffHz, sampleRate);
     subLowPass->Init(kSubCutoffHz, sampleRate);
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// One stereo ZT Subra instance at 44.1 kHz rendering blocks of 512 samples: time per block,
-// real-time factor and heap allocations per block once the first block is done. Also the cost
-// of the recursive filters' decaying tails with and without flush-to-zero.
+// One stereo ZT Subra instance at 44.1 kHz rendering blocks: time per block, real-time factor,
+// heap allocations per block once the first hops are done and the heap bytes the instance holds
+// by then; on a bass line with defaults and with both mixes full (blocks of 512 and 32), and on
+// a 1 kHz tone without bass. Also the cost of the recursive filters' decaying tails with and
+// without flush-to-zero.
 #include "AllocationCounter.h"
 #include "IIRFilterLow12dB.h"
 #include "ScopedFlushDenormals.h"
@@ -11,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -18,13 +21,16 @@ namespace
 {
 constexpr double kRate = 44100.0;
 constexpr int kBlock = 512;
-/// Blocks rendered before counting: the buffer length at 44.1 kHz plus a few hops.
-constexpr int kWarmUpBlocks = 8;
+/// Samples rendered before counting: the buffer length at 44.1 kHz plus a few hops, so every
+/// buffer has its working size.
+constexpr int kWarmUpSamples = 4 * 2048;
+
+using Signal = std::vector<std::vector<double>>;
 
 /// A bass-rich stereo signal: a moving bass note with harmonics and some high content.
-std::vector<std::vector<double>> BassSignal(size_t n)
+Signal BassSignal(size_t n)
 {
-    std::vector<std::vector<double>> s(2, std::vector<double>(n));
+    Signal s(2, std::vector<double>(n));
     for (size_t i = 0; i < n; ++i)
     {
         const double t = static_cast<double>(i) / kRate;
@@ -37,13 +43,35 @@ std::vector<std::vector<double>> BassSignal(size_t n)
     return s;
 }
 
+/// A 1 kHz tone and nothing in the bass: the tracker finds nothing to follow.
+Signal HighTone(size_t n)
+{
+    Signal s(2, std::vector<double>(n));
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double t = static_cast<double>(i) / kRate;
+        s[0][i] = 0.4 * std::sin(2 * M_PI * 1000.0 * t);
+        s[1][i] = 0.4 * std::sin(2 * M_PI * 1000.0 * t + 0.5);
+    }
+    return s;
+}
+
+/// CPU seconds of the calling thread: the figure the real-time factor divides, so that other
+/// programs on a busy machine count as little as possible.
+double ThreadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
 struct Instance
 {
-    explicit Instance(bool fullMix) : plugin(new Subra(TestInstanceInfo{}))
+    Instance(bool fullMix, int block) : plugin(new Subra(TestInstanceInfo{}))
     {
         plugin->SetConnections(2, 2);
         plugin->ChangeSampleRate(kRate);
-        plugin->ChangeBlockSize(kBlock);
+        plugin->ChangeBlockSize(block);
         if (fullMix)
         {
             plugin->GetParam(Subra::kPhantomMix)->SetValueClamped(100.0);
@@ -54,51 +82,80 @@ struct Instance
     std::unique_ptr<Subra> plugin;
 };
 
-void RenderBlocks(benchmark::State& state, bool fullMix)
+void RenderBlocks(benchmark::State& state, bool fullMix, Signal in)
 {
-    Instance inst(fullMix);
-    const size_t length = static_cast<size_t>(kRate) * 4;
-    auto in = BassSignal(length);
-    std::vector<double> outL(kBlock), outR(kBlock);
+    const int block = static_cast<int>(state.range(0));
+    const size_t length = in[0].size();
+    std::vector<double> outL(static_cast<size_t>(block)), outR(static_cast<size_t>(block));
     double* outs[2] = {outL.data(), outR.data()};
 
+    const long heapBefore = AllocationCounter::LiveBytes();
+    Instance inst(fullMix, block);
+
     // The first blocks size every buffer (the first hops run once a whole buffer length has
-    // arrived, in the fourth block); what follows must reuse them.
+    // arrived); what follows must reuse them.
     size_t pos = 0;
     auto renderOne = [&] {
         double* ins[2] = {in[0].data() + pos, in[1].data() + pos};
-        inst.plugin->RenderDouble(ins, outs, kBlock);
-        pos += kBlock;
-        if (pos + kBlock > length)
+        inst.plugin->RenderDouble(ins, outs, block);
+        pos += static_cast<size_t>(block);
+        if (pos + static_cast<size_t>(block) > length)
             pos = 0;
     };
-    for (int i = 0; i < kWarmUpBlocks; ++i)
+    for (int done = 0; done < kWarmUpSamples; done += block)
         renderOne();
+    const long heldBytes = AllocationCounter::LiveBytes() - heapBefore;
 
     AllocationCounter::Start();
     long blocks = 0;
+    const double cpuStart = ThreadCpuSeconds();
     for (auto _ : state)
     {
         renderOne();
         ++blocks;
         benchmark::DoNotOptimize(outL.data());
     }
+    const double cpuSeconds = ThreadCpuSeconds() - cpuStart;
     const long allocations = AllocationCounter::Stop();
 
     // Printed in seconds with an SI prefix (u = microseconds).
     state.counters["time_per_block"] = benchmark::Counter(
         static_cast<double>(blocks), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    // Audio seconds rendered per CPU second.
-    state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(blocks) * kBlock / kRate,
-                                                      benchmark::Counter::kIsRate);
+    // Seconds of audio rendered per second of CPU time: a plain factor.
+    const double audioSeconds = static_cast<double>(blocks) * block / kRate;
+    state.counters["realtime_x"] = cpuSeconds > 0.0 ? audioSeconds / cpuSeconds : 0.0;
     state.counters["allocs_per_block"] =
         blocks > 0 ? static_cast<double>(allocations) / static_cast<double>(blocks) : 0.0;
+    state.counters["heap_bytes"] = benchmark::Counter(
+        static_cast<double>(heldBytes), benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
 }
 
-void BM_SubraStereoDefaults(benchmark::State& state) { RenderBlocks(state, false); }
-void BM_SubraStereoFullMix(benchmark::State& state) { RenderBlocks(state, true); }
-BENCHMARK(BM_SubraStereoDefaults)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SubraStereoFullMix)->Unit(benchmark::kMicrosecond);
+const Signal& BassLine()
+{
+    static const Signal s = BassSignal(static_cast<size_t>(kRate) * 4);
+    return s;
+}
+
+void BM_SubraStereoDefaults(benchmark::State& state)
+{
+    RenderBlocks(state, false, BassLine());
+}
+void BM_SubraStereoFullMix(benchmark::State& state)
+{
+    RenderBlocks(state, true, BassLine());
+}
+void BM_SubraStereoHighTone(benchmark::State& state)
+{
+    static const Signal tone = HighTone(static_cast<size_t>(kRate) * 4);
+    RenderBlocks(state, true, tone);
+}
+BENCHMARK(BM_SubraStereoDefaults)->ArgName("block")->Arg(kBlock)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SubraStereoFullMix)
+    ->ArgName("block")
+    ->Arg(kBlock)
+    ->Arg(32)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SubraStereoHighTone)->ArgName("block")->Arg(kBlock)->Unit(benchmark::kMicrosecond);
 
 /// A loud block followed by long near-silence through the dry low-pass: its tail decays into
 /// subnormal numbers unless they are flushed.
@@ -123,8 +180,14 @@ void FilterTail(benchmark::State& state, bool flush)
     }
     state.SetItemsProcessed(state.iterations() * 8 * n);
 }
-void BM_FilterTailWithoutFlush(benchmark::State& state) { FilterTail(state, false); }
-void BM_FilterTailWithFlush(benchmark::State& state) { FilterTail(state, true); }
+void BM_FilterTailWithoutFlush(benchmark::State& state)
+{
+    FilterTail(state, false);
+}
+void BM_FilterTailWithFlush(benchmark::State& state)
+{
+    FilterTail(state, true);
+}
 BENCHMARK(BM_FilterTailWithoutFlush)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FilterTailWithFlush)->Unit(benchmark::kMicrosecond);
 
@@ -132,7 +195,7 @@ BENCHMARK(BM_FilterTailWithFlush)->Unit(benchmark::kMicrosecond);
 /// keep the input from being exactly silent, so the transforms and filters keep running).
 void BM_SubraNearSilenceAfterLoud(benchmark::State& state)
 {
-    Instance inst(true);
+    Instance inst(true, kBlock);
     const size_t length = static_cast<size_t>(kRate) * 6;
     auto in = BassSignal(length);
     for (int c = 0; c < 2; ++c)
@@ -140,6 +203,7 @@ void BM_SubraNearSilenceAfterLoud(benchmark::State& state)
             in[c][i] = (i % 2 ? 1e-300 : -1e-300);
     std::vector<double> outL(kBlock), outR(kBlock);
     double* outs[2] = {outL.data(), outR.data()};
+    const double cpuStart = ThreadCpuSeconds();
     for (auto _ : state)
     {
         for (size_t pos = 0; pos + kBlock <= length; pos += kBlock)
@@ -149,9 +213,10 @@ void BM_SubraNearSilenceAfterLoud(benchmark::State& state)
         }
         inst.plugin->HandleReset();
     }
-    state.counters["realtime_x"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(length) / kRate,
-        benchmark::Counter::kIsRate);
+    const double cpuSeconds = ThreadCpuSeconds() - cpuStart;
+    const double audioSeconds =
+        static_cast<double>(state.iterations()) * static_cast<double>(length) / kRate;
+    state.counters["realtime_x"] = cpuSeconds > 0.0 ? audioSeconds / cpuSeconds : 0.0;
 }
 BENCHMARK(BM_SubraNearSilenceAfterLoud)->Unit(benchmark::kMillisecond);
 } // namespace
