@@ -172,6 +172,10 @@ TEST_P(SubraRenderProtected, OutputIsRefusedAndKept)
         if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0)
             GTEST_SKIP() << "needs root and setpriv to run the program as another user";
         prefix = {"--reuid=65534", "--regid=65534", "--clear-groups", kProgram};
+        std::vector<std::string> probe = prefix;
+        probe.push_back("--list-params");
+        if (RunProgram("/usr/bin/setpriv", probe, dir.Path()).status != 0)
+            GTEST_SKIP() << "the unprivileged user cannot run the program from this build tree";
         ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0); // the user may write the directory
     }
     WriteMusic(F("in.wav"), 1, 44100, 0.2);
