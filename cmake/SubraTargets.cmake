@@ -3,6 +3,16 @@
 
 add_library(subra_warnings INTERFACE)
 target_compile_options(subra_warnings INTERFACE -Wall -Wextra)
+# Shadowing: clang reports a field or parameter that hides a base class's field; GCC has no such
+# check and reports a local that hides another local or a parameter instead.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(subra_warnings INTERFACE -Wshadow-field)
+elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(subra_warnings INTERFACE -Wshadow=local)
+endif()
+if(SUBRA_WERROR)
+  target_compile_options(subra_warnings INTERFACE -Werror)
+endif()
 
 if(SUBRA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # First command of the README: install the dependencies, build everything (Release, in build/)
-# and render the built-in demo through the plugin, processed and dry, into out/.
+# and render the built-in demo through the plugin, processed and dry, into out/. CMAKE_ARGS adds
+# configuration options (CI turns warnings into errors with it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+# shellcheck disable=SC2086
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release ${CMAKE_ARGS:-}
 cmake --build build -j"$(nproc)"
 
 mkdir -p out

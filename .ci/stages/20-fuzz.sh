@@ -10,7 +10,8 @@ seconds=${FUZZ_SECONDS:-30}
 targets=(fuzz_state_chunk fuzz_preset_bank fuzz_base64 fuzz_channel_string fuzz_png_loader fuzz_text_draw)
 
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSUBRA_BUILD_FUZZERS=ON -DSUBRA_BUILD_TESTS=OFF -DSUBRA_BUILD_BENCH=OFF >/dev/null
+  -DSUBRA_BUILD_FUZZERS=ON -DSUBRA_WERROR=ON -DSUBRA_BUILD_TESTS=OFF -DSUBRA_BUILD_BENCH=OFF \
+  >/dev/null
 cmake --build "$build_dir" --target "${targets[@]}" -j2
 
 work=$(mktemp -d)

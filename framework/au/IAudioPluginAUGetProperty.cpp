@@ -320,9 +320,9 @@ OSStatus IAudioPluginAU::GetProperty(AudioUnitPropertyID id, AudioUnitScope scop
         Step step = reply.Need(sizeof(AudioUnitCocoaViewInfo), false);
         if (step != Step::Write)
             return PropertyReply::Done(step);
-        CFStringRef id = NewString(bundleID.Get());
-        CFBundleRef bundle = CFBundleGetBundleWithIdentifier(id);
-        CFRelease(id);
+        CFStringRef bundleText = NewString(bundleID.Get());
+        CFBundleRef bundle = CFBundleGetBundleWithIdentifier(bundleText);
+        CFRelease(bundleText);
         CFURLRef url = bundle ? CFBundleCopyBundleURL(bundle) : nullptr;
         if (!url)
             return invalid;

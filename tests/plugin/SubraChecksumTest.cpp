@@ -242,6 +242,6 @@ TEST_P(SubraChecksum, OutputIsBitIdenticalToTheRecordedRender)
 }
 
 INSTANTIATE_TEST_SUITE_P(Renders, SubraChecksum, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return CaseName(info.param);
+                         [](const ::testing::TestParamInfo<Case>& testCase) {
+                             return CaseName(testCase.param);
                          });
