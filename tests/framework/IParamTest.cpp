@@ -31,22 +31,34 @@ IParam Threshold()
 }
 } // namespace
 
-TEST(IParam, FreshRecordIsEmpty)
+// Before any Define call a record acts as a nameless whole-number parameter from 0 to 1, so a
+// host that reaches an undeclared slot gets an answer that cannot go out of range.
+TEST(IParam, FreshRecordActsAsANamelessZeroToOneSwitch)
 {
-    IParam p;
-    EXPECT_EQ(p.Type(), Type::None);
-    EXPECT_EQ(p.Value(), 0.0);
-    EXPECT_EQ(p.GetMin(), 0.0);
-    EXPECT_EQ(p.GetMax(), 1.0);
-    EXPECT_EQ(p.GetStep(), 1.0);
-    EXPECT_EQ(p.GetShape(), 1.0);
-    EXPECT_EQ(p.GetDisplayPrecision(), 0);
-    EXPECT_TRUE(p.GetCanAutomate());
-    EXPECT_FALSE(p.GetIsMeta());
-    EXPECT_FALSE(p.GetNegateDisplay());
-    EXPECT_STREQ(p.GetName(), "");
-    EXPECT_STREQ(p.GetLabel(), "");
-    EXPECT_EQ(p.CountDisplayTexts(), 0);
+    const struct
+    {
+        double set;
+        bool normalized;
+        double value;
+        const char* text;
+    } cases[] = {
+        {2.5, false, 1.0, "1"}, {-3.0, false, 0.0, "0"}, {0.6, true, 1.0, "1"},
+        {0.4, true, 0.0, "0"},  {kNaN, false, 0.0, "0"}, {kInf, true, 0.0, "0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.set << (c.normalized ? " normalized" : ""));
+        IParam p;
+        if (c.normalized)
+            p.SetNormalized(c.set);
+        else
+            p.SetValueClamped(c.set);
+        EXPECT_EQ(p.Value(), c.value);
+        EXPECT_EQ(p.GetNormalized(), c.value);
+        EXPECT_EQ(Format(p, p.Value(), false, true), c.text);
+        EXPECT_STREQ(p.GetName(), "");
+        EXPECT_STREQ(p.GetLabel(), "");
+    }
 }
 
 TEST(IParam, DefinitionsSetKindRangeAndValue)

@@ -10,48 +10,58 @@
 #include <thread>
 #include <vector>
 
-TEST(PluginBase, IdentityAndVersionPacking)
+// What a host reads back is what the plugin declared, the version also packed and as text.
+TEST(PluginBase, IdentityAndVersionAsAHostReadsThem)
 {
     const struct
     {
+        const char* name;
+        const char* product;
+        const char* maker;
+        int uniqueID, makerID;
         int packed;
         int decimal;
         const char* text;
-    } cases[] = {{0x50008, 50008, "v5.0.8"},
-                 {0x010203, 10203, "v1.2.3"},
-                 {0x0A1463, 102099, "v10.20.99"},
-                 {0, 0, "v0.0.0"}};
+    } cases[] = {
+        {"ZT Subra", "", "Tarnwig", 0x71637366, 0x54727767, 0x50008, 50008, "v5.0.8"},
+        {"n", "p", "m", 1, 2, 0x010203, 10203, "v1.2.3"},
+        {"Other", "Suite", "Maker", -1, 0, 0x0A1463, 102099, "v10.20.99"},
+        {"", "", "", 0, 0, 0, 0, "v0.0.0"},
+    };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
-        BarePlugin plugin(TestInstanceInfo(), 0, "1-1-0", 0, "n", "", "m", c.packed, 1, 2,
-                                0, false, false, false);
+        BarePlugin plugin(TestInstanceInfo(), 0, "1-1-0", 0, c.name, c.product, c.maker, c.packed,
+                          c.uniqueID, c.makerID, 0, false, false, false);
+        EXPECT_STREQ(plugin.GetPluginName(), c.name);
+        EXPECT_STREQ(plugin.GetProductName(), c.product);
+        EXPECT_STREQ(plugin.GetMakerName(), c.maker);
+        EXPECT_EQ(plugin.GetUniqueID(), c.uniqueID);
+        EXPECT_EQ(plugin.GetMakerID(), c.makerID);
         EXPECT_EQ(plugin.GetPluginVersion(false), c.packed);
         EXPECT_EQ(plugin.GetPluginVersion(true), c.decimal);
         char text[16];
         plugin.GetPluginVersionText(text, sizeof(text));
         EXPECT_STREQ(text, c.text);
     }
+}
 
+TEST(PluginBase, FreshPluginBeforeTheHostSetsItUp)
+{
     TestPlugin plugin;
-    EXPECT_STREQ(plugin.GetPluginName(), "ZT Subra");
-    EXPECT_STREQ(plugin.GetMakerName(), "Tarnwig");
-    EXPECT_STREQ(plugin.GetProductName(), "");
-    EXPECT_EQ(plugin.GetUniqueID(), 0x71637366);
-    EXPECT_EQ(plugin.GetMakerID(), 0x54727767);
     EXPECT_EQ(plugin.GetLatency(), 2048);
     EXPECT_EQ(plugin.GetSampleRate(), 44100.0);
     EXPECT_EQ(plugin.GetBlockSize(), 0);
     EXPECT_EQ(plugin.GetApi(), 2);
-    EXPECT_EQ(plugin.GetParam(8), nullptr);
+    EXPECT_EQ(plugin.GetParam(plugin.NParams()), nullptr);
     EXPECT_EQ(plugin.GetParam(-1), nullptr);
 }
 
 TEST(PluginBase, LongNamesAreCutToTheirFields)
 {
     const std::string name(300, 'z');
-    BarePlugin plugin(TestInstanceInfo(), 0, "1-1-0", 0, name.c_str(), name.c_str(),
-                            name.c_str(), 0, 1, 2, 0, false, false, false);
+    BarePlugin plugin(TestInstanceInfo(), 0, "1-1-0", 0, name.c_str(), name.c_str(), name.c_str(),
+                      0, 1, 2, 0, false, false, false);
     EXPECT_EQ(std::string(plugin.GetPluginName()), name.substr(0, 127));
     EXPECT_EQ(std::string(plugin.GetProductName()), name.substr(0, 127));
     EXPECT_EQ(std::string(plugin.GetMakerName()), name.substr(0, 127));

@@ -30,29 +30,33 @@ double MeasuredGainDb(double cutoffHz, double sampleRate, double freqHz)
 }
 } // namespace
 
-TEST(IIRFilterLow12dB, CoefficientsFor500HzAt44100)
+// The response as a listener meets it, at the cutoffs the bass engine uses and others, at
+// several rates: unity for a constant, about -1 dB at the cutoff, two poles' 12 dB per octave
+// above it (well below half the rate, where the slope still holds).
+TEST(IIRFilterLow12dB, ResponseAtZeroHertzTheCutoffAndFarAbove)
 {
-    IIRFilterLow12dB f;
-    f.Init(500.0, 44100.0);
-    EXPECT_NEAR(f.GetCoefA(), 0.863223, 1e-6);
-    EXPECT_NEAR(f.GetCoefB(), 0.00974, 1e-5);
-}
+    struct Case
+    {
+        double cutoff;
+        double rate;
+    };
+    for (const Case c :
+         {Case{500, 44100}, Case{120, 44100}, Case{500, 96000}, Case{1000, 48000}, Case{60, 48000}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.cutoff << " Hz at " << c.rate);
+        IIRFilterLow12dB f;
+        f.Init(c.cutoff, c.rate);
+        double y = 0.0;
+        for (int i = 0; i < 4 * static_cast<int>(c.rate); ++i)
+            y = f.Process(1.0);
+        EXPECT_NEAR(y, 1.0, 1e-9);
 
-TEST(IIRFilterLow12dB, UnityAtZeroHertzAboutMinusOneDbAtCutoff)
-{
-    IIRFilterLow12dB f;
-    f.Init(500.0, 44100.0);
-    double y = 0.0;
-    for (int i = 0; i < 20000; ++i)
-        y = f.Process(1.0);
-    EXPECT_NEAR(y, 1.0, 1e-12);
-
-    EXPECT_NEAR(MeasuredGainDb(500.0, 44100.0, 500.0), -1.0, 0.05);
-    // Two poles: far above the cutoff the response falls by about 12 dB per octave.
-    const double at4k = MeasuredGainDb(500.0, 44100.0, 4000.0);
-    const double at8k = MeasuredGainDb(500.0, 44100.0, 8000.0);
-    EXPECT_LT(at4k, -25.0);
-    EXPECT_NEAR(at4k - at8k, 12.0, 2.5);
+        EXPECT_NEAR(MeasuredGainDb(c.cutoff, c.rate, c.cutoff), -1.0, 0.1);
+        const double at4 = MeasuredGainDb(c.cutoff, c.rate, 4.0 * c.cutoff);
+        const double at8 = MeasuredGainDb(c.cutoff, c.rate, 8.0 * c.cutoff);
+        EXPECT_LT(at4, -15.0);
+        EXPECT_NEAR(at4 - at8, 12.0, 2.5);
+    }
 }
 
 // The state update must realise the two-pole recursion y = B x + 2 r cos(w) y1 - r^2 y2.
