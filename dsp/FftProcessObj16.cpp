@@ -7,10 +7,9 @@
 #include <algorithm>
 
 FftProcessObj16::FftProcessObj16(const std::vector<ProcessObj*>& processObjs, int numChannels,
-                                 int numScInputs, int bufferSize, int overlap, int oversampling,
-                                 double sampleRate)
+                                 int numScInputs, const StftGeometry& geometry_)
+    : geometry(StftGeometry().MergedWith(geometry_))
 {
-    Configure(bufferSize, overlap, oversampling, sampleRate);
     const int mains = numChannels > 0 ? numChannels : 0;
     this->numScInputs = numScInputs > 0 ? numScInputs : 0;
     const int total = mains + this->numScInputs;
@@ -18,9 +17,8 @@ FftProcessObj16::FftProcessObj16(const std::vector<ProcessObj*>& processObjs, in
     for (int i = 0; i < total; ++i)
     {
         ProcessObj* obj = i < static_cast<int>(processObjs.size()) ? processObjs[i] : nullptr;
-        channels.push_back(std::make_unique<ProcessObjChannel>(obj, this->bufferSize));
-        channels.back()->Configure(this->bufferSize, this->overlap, this->oversampling,
-                                   this->sampleRate);
+        channels.push_back(std::make_unique<ProcessObjChannel>(obj, geometry));
+        channels.back()->Configure(geometry);
     }
     if (this->numScInputs > 0 && mains > 0)
     {
@@ -39,28 +37,22 @@ FftProcessObj16::FftProcessObj16(const std::vector<ProcessObj*>& processObjs, in
 
 FftProcessObj16::~FftProcessObj16() = default;
 
-void FftProcessObj16::Configure(int bufferSize, int overlap, int oversampling, double sampleRate)
+void FftProcessObj16::Configure(const StftGeometry& update)
 {
-    if (bufferSize > 0)
-        this->bufferSize = bufferSize;
-    if (overlap > 0)
-        this->overlap = overlap;
-    if (oversampling > 0)
-        this->oversampling = oversampling;
-    if (sampleRate > 0.0)
-        this->sampleRate = sampleRate;
+    geometry = geometry.MergedWith(update);
     ResetState();
 }
 
 void FftProcessObj16::ResetState()
 {
     for (auto& channel : channels)
-        channel->Configure(bufferSize, overlap, oversampling, sampleRate);
+        channel->Configure(geometry);
     for (MultichannelProcessObj* processor : multiProcessors)
-        processor->Reset(bufferSize, overlap, oversampling, sampleRate);
+        processor->Reset(geometry);
 }
 
-template <class Setter> void FftProcessObj16::ForChannels(int channel, Setter set)
+template <class Setter>
+void FftProcessObj16::ForChannels(int channel, Setter set)
 {
     if (channel >= 0 && channel < GetNumChannels())
     {
@@ -96,8 +88,7 @@ void FftProcessObj16::SetSkipInverse(int channel, bool flag)
     ForChannels(channel, [flag](ProcessObjChannel& c) { c.SetSkipInverse(flag); });
 }
 
-bool FftProcessObj16::ProcessBlock(const ChannelList& in, const ChannelList* scIn,
-                                   ChannelList* out)
+bool FftProcessObj16::ProcessBlock(const ChannelList& in, const ChannelList* scIn, ChannelList* out)
 {
     // Work on copies: the hooks may change the blocks, and out may be the very list in.
     if (!in.empty())
@@ -127,7 +118,7 @@ bool FftProcessObj16::ProcessBlock(const ChannelList& in, const ChannelList* scI
     if (!channels.empty())
     {
         const FwTypedBuf<double>& pending = *channels[0]->GetInputFifo();
-        while (pending.GetSize() >= bufferSize)
+        while (pending.GetSize() >= geometry.bufferSize)
         {
             const int before = pending.GetSize();
             RunHop();
@@ -192,7 +183,8 @@ void FftProcessObj16::RunHop()
     stage(&ProcessObjChannel::StageAdvance);
 }
 
-template <class Pick> const ChannelBufPtrs* FftProcessObj16::GatherBuffers(Pick pick)
+template <class Pick>
+const ChannelBufPtrs* FftProcessObj16::GatherBuffers(Pick pick)
 {
     const int mains = GetNumMainChannels();
     mainPtrs.clear();
@@ -259,9 +251,9 @@ void FftProcessObj16::AddSamples(ChannelList& in, ChannelList* scIn)
     for (int i = 0; i < used; ++i)
     {
         ProcessObj* obj = channels[static_cast<size_t>(i)]->GetProcessObj();
-        FwTypedBuf<double>* scBlock =
-            (scIn && i < static_cast<int>(scIn->size())) ? &(*scIn)[static_cast<size_t>(i)]
-                                                          : nullptr;
+        FwTypedBuf<double>* scBlock = (scIn && i < static_cast<int>(scIn->size()))
+                                          ? &(*scIn)[static_cast<size_t>(i)]
+                                          : nullptr;
         if (obj)
             obj->OnInputBlock(&in[static_cast<size_t>(i)], scBlock);
     }
@@ -300,7 +292,7 @@ void FftProcessObj16::AddSamplesAt(int firstChannel, const ChannelList& buffers)
 
 int FftProcessObj16::LatencyFor(int blockSize) const
 {
-    return channels.empty() ? bufferSize : channels[0]->LatencyFor(blockSize);
+    return channels.empty() ? geometry.bufferSize : channels[0]->LatencyFor(blockSize);
 }
 
 void FftProcessObj16::AddMultichannelProcessor(MultichannelProcessObj* processor)

@@ -20,31 +20,37 @@ class ProcessObj;
 /// not the processing objects.
 ///
 /// `ProcessBlock` and `AddSamples`: audio thread, no allocation once the first blocks of a
-/// given size have passed. Construction, `Configure`, `ResetState` and the setters: under the
-/// plugin mutex (they allocate).
+/// given size have passed. Construction and the setters: under the plugin mutex (they
+/// allocate). `Configure` and `ResetState`: under the plugin mutex; see `Configure` for when
+/// they may run on the audio thread.
 class FftProcessObj16
 {
 public:
     /// Channel i wraps processObjs[i] (none when the list is shorter). Side-chain partners:
     /// main channel i reads side-chain channel i, or the first one when there are fewer.
-    FftProcessObj16(const std::vector<ProcessObj*>& processObjs, int numChannels,
-                    int numScInputs, int bufferSize, int overlap, int oversampling,
-                    double sampleRate);
+    FftProcessObj16(const std::vector<ProcessObj*>& processObjs, int numChannels, int numScInputs,
+                    const StftGeometry& geometry);
     virtual ~FftProcessObj16();
 
     FftProcessObj16(const FftProcessObj16&) = delete;
     FftProcessObj16& operator=(const FftProcessObj16&) = delete;
 
-    /// Stores each argument greater than 0, then resets.
-    virtual void Configure(int bufferSize, int overlap, int oversampling, double sampleRate);
-    /// Reconfigures every channel (emptying its FIFOs and restarting its latency) and every
-    /// multichannel processor with the stored geometry.
+    /// Takes over the positive fields of `geometry` (`StftGeometry::MergedWith`), then resets.
+    /// The one reset of the whole signal path: each channel passes the geometry on to its
+    /// processing object, whose own state is reset there, so the plugin asks only this.
+    ///
+    /// Threads: under the plugin mutex, on the main thread for a new sample rate or buffer
+    /// size, and on the audio thread, inside a block, for a transport start or a change of
+    /// channel layout (ZT Subra's MonoOut). With the geometry unchanged, as in those audio
+    /// thread resets, every buffer is reused and nothing is allocated; a larger geometry grows
+    /// the buffers once.
+    virtual void Configure(const StftGeometry& geometry);
+    /// Reconfigures every channel (emptying its FIFOs and restarting its latency), and through
+    /// it every processing object, and every multichannel processor with the stored geometry.
+    /// Threads and allocation as for `Configure`.
     virtual void ResetState();
 
-    virtual int GetBufferSize() const { return bufferSize; }
-    virtual int GetOverlap() const { return overlap; }
-    virtual int GetOversampling() const { return oversampling; }
-    virtual double GetSampleRate() const { return sampleRate; }
+    const StftGeometry& GetGeometry() const { return geometry; }
 
     // Per-channel settings; channel -1, or any index that is not a channel, means all channels.
     // Window types are `WindowType` values; a change takes effect at the next hop.
@@ -62,16 +68,13 @@ public:
     virtual bool ProcessBlock(const ChannelList& in, const ChannelList* scIn, ChannelList* out);
 
     virtual void MultiAfterFrame(const ChannelBufPtrs& inFifos, const ChannelBufPtrs* scInFifos);
-    virtual void MultiAfterWindow(const ChannelBufPtrs& inFifos,
-                                  const ChannelBufPtrs* scInFifos);
+    virtual void MultiAfterWindow(const ChannelBufPtrs& inFifos, const ChannelBufPtrs* scInFifos);
     virtual void MultiAfterTransform(const ChannelBufPtrs& spectra,
                                      const ChannelBufPtrs* scSpectra);
-    virtual void MultiAfterSpectrum(const ChannelBufPtrs& spectra,
-                                    const ChannelBufPtrs* scSpectra);
+    virtual void MultiAfterSpectrum(const ChannelBufPtrs& spectra, const ChannelBufPtrs* scSpectra);
     virtual void MultiAfterWindowedResult(const ChannelBufPtrs& results,
                                           const ChannelBufPtrs* scResults);
-    virtual void MultiAfterResynth(const ChannelBufPtrs& results,
-                                   const ChannelBufPtrs* scResults);
+    virtual void MultiAfterResynth(const ChannelBufPtrs& results, const ChannelBufPtrs* scResults);
 
     /// Input side of `ProcessBlock`: calls `OnInputBlock` of each main channel's processor
     /// and the multichannel processors, then appends the blocks to the input FIFOs.
@@ -89,18 +92,17 @@ public:
     int GetNumMainChannels() const { return GetNumChannels() - numScInputs; }
 
 private:
-    template <class Setter> void ForChannels(int channel, Setter set);
+    template <class Setter>
+    void ForChannels(int channel, Setter set);
     void RunHop();
     // Fills the main channels' list with the buffer that pick gives for each channel, and
     // the partners' list, which is returned as null when no channel has a partner.
-    template <class Pick> const ChannelBufPtrs* GatherBuffers(Pick pick);
+    template <class Pick>
+    const ChannelBufPtrs* GatherBuffers(Pick pick);
 
     std::vector<std::unique_ptr<ProcessObjChannel>> channels;
     int numScInputs = 0;
-    int bufferSize = 0;
-    int overlap = 1;
-    int oversampling = 1;
-    double sampleRate = 44100.0;
+    StftGeometry geometry;
     std::vector<MultichannelProcessObj*> multiProcessors; // not owned
 
     // Kept across blocks so that the block path reuses their storage.

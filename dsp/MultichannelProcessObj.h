@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FwTypedBuf.h"
+#include "StftGeometry.h"
 
 #include <vector>
 
@@ -17,27 +18,28 @@ class MultichannelProcessObj
 public:
     virtual ~MultichannelProcessObj() = default;
 
-    virtual void Reset(int /*bufferSize*/, int /*overlap*/, int /*oversampling*/,
-                       double /*sampleRate*/)
-    {
-    }
+    /// With the engine's geometry, whenever the engine resets (threads and allocation as for
+    /// `FftProcessObj16::Configure`).
+    virtual void Reset(const StftGeometry& /*geometry*/) {}
     /// The new input blocks, before they enter the input FIFOs.
     virtual void OnInputBlocks(const ChannelBufPtrs& /*in*/, const ChannelBufPtrs* /*scIn*/) {}
     /// After the frame stage and after the analysis window: the input FIFOs.
-    virtual void AfterFrame(const ChannelBufPtrs& /*inFifos*/,
-                            const ChannelBufPtrs* /*scInFifos*/) {}
-    virtual void AfterWindow(const ChannelBufPtrs& /*inFifos*/,
-                            const ChannelBufPtrs* /*scInFifos*/) {}
+    virtual void AfterFrame(const ChannelBufPtrs& /*inFifos*/, const ChannelBufPtrs* /*scInFifos*/)
+    {}
+    virtual void AfterWindow(const ChannelBufPtrs& /*inFifos*/, const ChannelBufPtrs* /*scInFifos*/)
+    {}
     /// After the transform and after the per-channel spectrum hooks: the spectra.
     virtual void AfterTransform(const ChannelBufPtrs& /*spectra*/,
-                                const ChannelBufPtrs* /*scSpectra*/) {}
+                                const ChannelBufPtrs* /*scSpectra*/)
+    {}
     virtual void AfterSpectrum(const ChannelBufPtrs& /*spectra*/,
-                                const ChannelBufPtrs* /*scSpectra*/) {}
+                               const ChannelBufPtrs* /*scSpectra*/)
+    {}
     /// After resynthesis and after the synthesis window: the result frames.
     virtual void AfterResynth(const ChannelBufPtrs& /*results*/,
-                              const ChannelBufPtrs* /*scResults*/) {}
+                              const ChannelBufPtrs* /*scResults*/)
+    {}
     virtual void AfterWindowedResult(const ChannelBufPtrs& /*results*/,
                                      const ChannelBufPtrs* /*scResults*/)
-    {
-    }
+    {}
 };

@@ -1,21 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "ProcessObj.h"
 
-#include <limits>
+ProcessObj::ProcessObj(const StftGeometry& geometry_)
+    : geometry(StftGeometry().MergedWith(geometry_))
+{}
 
-ProcessObj::ProcessObj(int bufferSize) : bufferSize(bufferSize) {}
-
-void ProcessObj::Configure(int bufferSize, int overlap, int oversampling, double sampleRate)
+void ProcessObj::Configure(const StftGeometry& update)
 {
-    if (bufferSize > 0)
-        this->bufferSize = bufferSize;
-    if (overlap > 0)
-        this->overlap = overlap;
-    if (oversampling > 0)
-        this->oversampling = oversampling;
-    // Whole Hz; a rate beyond the integer range cannot be a sample rate and is ignored.
-    if (sampleRate > 0.0 && sampleRate < static_cast<double>(std::numeric_limits<int>::max()))
-        this->sampleRate = static_cast<int>(sampleRate);
+    geometry = geometry.MergedWith(update);
     ResetState();
 }
 

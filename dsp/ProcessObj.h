@@ -3,6 +3,7 @@
 
 #include "FifoDecimator.h"
 #include "FwTypedBuf.h"
+#include "StftGeometry.h"
 
 /// A per-channel processor driven by the STFT engine (`FftProcessObj16`). The engine calls each
 /// hook at a fixed point of every hop with the buffer of that stage, and the matching buffer of
@@ -11,21 +12,24 @@
 ///
 /// The hooks run on the audio thread: audio thread, no allocation (in the base hooks, as long as
 /// tracking is off). `Configure` and `ResetState` run under the plugin mutex when the engine
-/// resets.
+/// resets, which may be on the audio thread (see `FftProcessObj16::Configure`): with the
+/// geometry unchanged they must not allocate.
 class ProcessObj
 {
 public:
-    explicit ProcessObj(int bufferSize);
+    /// Starts from the default geometry with the positive fields of `geometry` taken over.
+    explicit ProcessObj(const StftGeometry& geometry);
     virtual ~ProcessObj() = default;
 
     ProcessObj(const ProcessObj&) = delete;
     ProcessObj& operator=(const ProcessObj&) = delete;
 
-    /// Stores each argument that is greater than 0 (the sample rate truncated to whole Hz),
-    /// then calls `ResetState`. Called by the engine on every channel reset.
-    virtual void Configure(int bufferSize, int overlap, int oversampling, double sampleRate);
+    /// Takes over the positive fields of `geometry` (`StftGeometry::MergedWith`), then calls
+    /// `ResetState`. Called by the engine on every channel reset; not meant to be overridden:
+    /// a processor resets its own state in `ResetState`, reading `GetGeometry()`.
+    void Configure(const StftGeometry& geometry);
 
-    /// Clears both recorders.
+    /// Clears both recorders. Overrides reset their own state and call this.
     virtual void ResetState();
 
     /// Once per block, with this channel's new input block before it enters the input FIFO.
@@ -55,18 +59,14 @@ public:
     /// out = the recorded output values (empty when never enabled).
     virtual void GetOutputTrack(FwTypedBuf<double>* out);
 
-    int GetBufferSize() const { return bufferSize; }
-    int GetOverlap() const { return overlap; }
-    int GetOversampling() const { return oversampling; }
-    int GetSampleRate() const { return sampleRate; }
+    const StftGeometry& GetGeometry() const { return geometry; }
 
 protected:
     FifoDecimator inputTrack{true};
     FifoDecimator outputTrack{true};
     bool trackInput = false;
     bool trackOutput = false;
-    int bufferSize;
-    int overlap = 1;
-    int oversampling = 1;
-    int sampleRate = 44100;
+
+private:
+    StftGeometry geometry;
 };

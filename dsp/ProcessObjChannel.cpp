@@ -38,19 +38,14 @@ void ApplyWindow(FwTypedBuf<double>& buf, const FwTypedBuf<double>& window)
 }
 } // namespace
 
-ProcessObjChannel::ProcessObjChannel(ProcessObj* processObj, int bufferSize)
-    : processObj(processObj), bufferSize(bufferSize), hopSize(bufferSize), latency(bufferSize),
-      latencyLeft(bufferSize)
-{
-}
+ProcessObjChannel::ProcessObjChannel(ProcessObj* processObj, const StftGeometry& geometry_)
+    : processObj(processObj), geometry(geometry_), hopSize(geometry_.bufferSize),
+      latency(geometry_.bufferSize), latencyLeft(geometry_.bufferSize)
+{}
 
-void ProcessObjChannel::Configure(int bufferSize, int overlap, int oversampling,
-                                  double sampleRate)
+void ProcessObjChannel::Configure(const StftGeometry& geometry_)
 {
-    this->bufferSize = bufferSize;
-    this->overlap = overlap;
-    this->oversampling = oversampling;
-    this->sampleRate = sampleRate;
+    geometry = geometry_;
     latency = FrameSize();
     ResetState();
 }
@@ -61,7 +56,7 @@ void ProcessObjChannel::ResetState()
     const int m = n * Oversampling();
     // A hop of at least one sample: an overlap beyond the frame length would otherwise stall
     // the hop loop.
-    hopSize = std::max(1, overlap > 0 ? n / overlap : n);
+    hopSize = std::max(1, geometry.overlap > 0 ? n / geometry.overlap : n);
 
     BuildWindows();
 
@@ -78,7 +73,7 @@ void ProcessObjChannel::ResetState()
     Reserve(hopBuf, hopSize);
 
     if (processObj)
-        processObj->Configure(bufferSize, overlap, oversampling, sampleRate);
+        processObj->Configure(geometry);
 
     latencyLeft = latency;
     notEnoughSamples = false;
@@ -99,6 +94,7 @@ void ProcessObjChannel::SetSynthesisWindowType(int type)
 void ProcessObjChannel::BuildWindows()
 {
     const int n = FrameSize();
+    const int overlap = geometry.overlap;
     int a = analysisWindowType;
     int s = synthesisWindowType;
     double power = 1.0;
@@ -300,7 +296,7 @@ void ProcessObjChannel::StageSynthesisWindow()
     {
         const double level = MeanAbs(resultBuf);
         const double factor = level > 0.0 ? frameLevel / level : 1.0;
-        if (overlap > 1)
+        if (geometry.overlap > 1)
             Scale(resultBuf, factor);
     }
     if (processObj)

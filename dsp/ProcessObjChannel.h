@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FwTypedBuf.h"
+#include "StftGeometry.h"
 #include "WindowType.h"
 
 class ProcessObj;
@@ -15,17 +16,19 @@ class ProcessObj;
 class ProcessObjChannel
 {
 public:
-    ProcessObjChannel(ProcessObj* processObj, int bufferSize);
+    ProcessObjChannel(ProcessObj* processObj, const StftGeometry& geometry);
     virtual ~ProcessObjChannel() = default;
 
     ProcessObjChannel(const ProcessObjChannel&) = delete;
     ProcessObjChannel& operator=(const ProcessObjChannel&) = delete;
 
-    /// Stores the geometry, sets the latency to bufferSize and resets. Sizes below 1 are used
-    /// as 1 where they divide or multiply, so a bad geometry never loops or over-reads.
-    virtual void Configure(int bufferSize, int overlap, int oversampling, double sampleRate);
+    /// Stores the geometry as given (the engine has already merged it), sets the latency to
+    /// bufferSize and resets. Sizes below 1 are used as 1 where they divide or multiply, so a
+    /// bad geometry never loops or over-reads.
+    virtual void Configure(const StftGeometry& geometry);
     /// Rebuilds the windows, empties the FIFOs and the accumulator, configures the
-    /// `ProcessObj` and restarts the latency count.
+    /// `ProcessObj` with this channel's geometry and restarts the latency count. Buffers only
+    /// ever grow: with the geometry unchanged nothing is allocated.
     virtual void ResetState();
 
     void SetAnalysisWindowType(int type);
@@ -67,17 +70,14 @@ public:
 
 private:
     void BuildWindows();
-    int Oversampling() const { return oversampling > 0 ? oversampling : 1; }
-    int FrameSize() const { return bufferSize > 0 ? bufferSize : 0; }
+    int Oversampling() const { return geometry.oversampling > 0 ? geometry.oversampling : 1; }
+    int FrameSize() const { return geometry.bufferSize > 0 ? geometry.bufferSize : 0; }
     FwTypedBuf<double>* PartnerFrame() const;
     FwTypedBuf<double>* PartnerSpectrum() const;
     FwTypedBuf<double>* PartnerResult() const;
 
     ProcessObj* processObj; // not owned
-    int bufferSize;
-    int overlap = 1;
-    double sampleRate = 44100.0;
-    int oversampling = 1;
+    StftGeometry geometry;
     int analysisWindowType = kWindowRectangular;
     int synthesisWindowType = kWindowRectangular;
     FwTypedBuf<double> analysisWindow;
@@ -100,7 +100,7 @@ private:
     ProcessObjChannel* sideChainPartner = nullptr; // not owned
 
     // Work buffers kept across hops so that the hop loop does not allocate.
-    FwTypedBuf<double> fftWork;   // interleaved complex, transform size
-    FwTypedBuf<double> hopBuf;    // the finished hop handed to OnOutputHop
-    FwTypedBuf<double> gainWork;  // the product window whose overlap-add gain is divided out
+    FwTypedBuf<double> fftWork;  // interleaved complex, transform size
+    FwTypedBuf<double> hopBuf;   // the finished hop handed to OnOutputHop
+    FwTypedBuf<double> gainWork; // the product window whose overlap-add gain is divided out
 };

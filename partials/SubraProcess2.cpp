@@ -18,28 +18,20 @@ constexpr double kDbPerOctave = 24.0; // harmonics fall, sub-octaves rise, by th
 constexpr double kMinusLn2 = -0.6931471805599453;
 constexpr double kSquare = 0.5; // Root(x, 0.5) = x^2: the phantom gain is the mix squared
 
-/// An overlap of at least one frame per buffer: less would make the hop a division by zero, so
-/// it takes the STFT engine's own fallback of one.
-double UsableOverlap(double overlap)
-{
-    return overlap >= 1.0 ? overlap : 1.0;
-}
-
 bool ByFreqAscending(const PartialTracker4::Partial& a, const PartialTracker4::Partial& b)
 {
     return a.freq < b.freq;
 }
 } // namespace
 
-SubraProcess2::SubraProcess2(int bufferSize_, double overlap_, double oversampling_,
-                             double sampleRate_)
-    : ProcessObj(bufferSize_), bufferSize(bufferSize_), overlap(UsableOverlap(overlap_)),
-      oversampling(oversampling_), sampleRate(sampleRate_),
-      tracker(
-          std::make_unique<PartialTracker4>(bufferSize_, sampleRate_, static_cast<int>(overlap))),
-      phantomSynth(
-          std::make_unique<SineSynth2>(bufferSize_, static_cast<int>(overlap), sampleRate_)),
-      subSynth(std::make_unique<SineSynth2>(bufferSize_, static_cast<int>(overlap), sampleRate_)),
+SubraProcess2::SubraProcess2(const StftGeometry& geometry)
+    : ProcessObj(geometry),
+      tracker(std::make_unique<PartialTracker4>(GetGeometry().bufferSize, GetGeometry().sampleRate,
+                                                GetGeometry().overlap)),
+      phantomSynth(std::make_unique<SineSynth2>(GetGeometry().bufferSize, GetGeometry().overlap,
+                                                GetGeometry().sampleRate)),
+      subSynth(std::make_unique<SineSynth2>(GetGeometry().bufferSize, GetGeometry().overlap,
+                                            GetGeometry().sampleRate)),
       dryLowPass(std::make_unique<IIRFilterLow12dB>()),
       subLowPass(std::make_unique<IIRFilterLow12dB>())
 {
@@ -47,38 +39,24 @@ SubraProcess2::SubraProcess2(int bufferSize_, double overlap_, double oversampli
     tracked.reserve(kExpectedTracked);
     // It holds the phantom harmonics or the one sub-octave partial, never more.
     synthList.reserve(kNumHarmonics);
-    dryLowPass->Init(kDryCutoffHz, sampleRate);
-    subLowPass->Init(kSubCutoffHz, sampleRate);
+    dryLowPass->Init(kDryCutoffHz, GetGeometry().sampleRate);
+    subLowPass->Init(kSubCutoffHz, GetGeometry().sampleRate);
 }
 
 SubraProcess2::~SubraProcess2() = default;
 
-void SubraProcess2::Configure(int bufferSize_, int overlap_, int oversampling_, double sampleRate_)
+void SubraProcess2::ResetState()
 {
-    // Like every geometry setter of the signal path, only positive values are taken, so that a
-    // stray zero can never turn the hop length into a division by zero.
-    if (bufferSize_ > 0)
-        bufferSize = bufferSize_;
-    if (overlap_ > 0)
-        overlap = overlap_;
-    if (oversampling_ > 0)
-        oversampling = oversampling_;
-    if (sampleRate_ > 0.0)
-        sampleRate = sampleRate_;
-
-    tracker->Reset(bufferSize, sampleRate);
-    phantomSynth->Reset(bufferSize, static_cast<int>(overlap), sampleRate);
-    subSynth->Reset(bufferSize, static_cast<int>(overlap), sampleRate);
-    dryLowPass->Init(kDryCutoffHz, sampleRate);
-    subLowPass->Init(kSubCutoffHz, sampleRate);
+    ProcessObj::ResetState();
+    const StftGeometry& g = GetGeometry();
+    tracker->Reset(g.bufferSize, g.sampleRate);
+    phantomSynth->Reset(g.bufferSize, g.overlap, g.sampleRate);
+    subSynth->Reset(g.bufferSize, g.overlap, g.sampleRate);
+    dryLowPass->Init(kDryCutoffHz, g.sampleRate);
+    subLowPass->Init(kSubCutoffHz, g.sampleRate);
     startMixes = true;
     pendingResult = nullptr;
     renderedByPartner = false;
-}
-
-void SubraProcess2::ResetState()
-{
-    Configure(bufferSize, static_cast<int>(overlap), static_cast<int>(oversampling), sampleRate);
 }
 
 void SubraProcess2::OnSpectrum(FwTypedBuf<double>* spectrum, FwTypedBuf<double>* /*scSpectrum*/)
@@ -215,7 +193,7 @@ void SubraProcess2::OnResultPreOverlapAdd(FwTypedBuf<double>* result,
 
 void SubraProcess2::SynthesizeHop()
 {
-    const int h = static_cast<int>(bufferSize / overlap);
+    const int h = GetGeometry().bufferSize / GetGeometry().overlap;
     if (startMixes)
     {
         prevPhantomMix = phantomMix;
@@ -241,8 +219,8 @@ void SubraProcess2::SynthesizeHop()
 
 void SubraProcess2::MixHop(FwTypedBuf<double>& result)
 {
-    const int h = static_cast<int>(bufferSize / overlap);
-    const int frameLength = static_cast<int>(h * overlap);
+    const int h = GetGeometry().bufferSize / GetGeometry().overlap;
+    const int frameLength = h * GetGeometry().overlap;
     ScaleRamp(subBuf, Root(prevSubMix, kSquare), Root(subMix, kSquare));
     ScaleRamp(lowBuf, prevPhantomMix * kLowBandGain, phantomMix * kLowBandGain);
 

@@ -17,8 +17,9 @@
 /// 500 Hz (both scaled by PhantomMix), and a sine an integer number of octaves below the lowest
 /// partial (scaled by SubMix). Mix changes glide over one frame.
 ///
-/// Threading: the hooks and Configure run on the audio thread inside the engine; the setters
-/// run in the plugin's parameter handler. Both under the plugin mutex, which the caller holds.
+/// Threading: the hooks and the engine's resets (`Configure`, `ResetState`) run inside the engine,
+/// on the audio thread or, for a new geometry, the main thread; the setters run in the plugin's
+/// parameter handler. All under the plugin mutex, which the caller holds.
 class SubraProcess2 : public ProcessObj
 {
 public:
@@ -32,7 +33,7 @@ public:
     static constexpr int kNumHarmonics = 10;
 
     /// Main thread only (the plugin builds its processing graph there).
-    SubraProcess2(int bufferSize, double overlap, double oversampling, double sampleRate);
+    explicit SubraProcess2(const StftGeometry& geometry);
     ~SubraProcess2() override;
 
     /// Called with the plugin mutex held (the plugin's parameter handler holds it); each only
@@ -50,11 +51,11 @@ public:
     double GetSubMix() const { return subMix; }
     bool IsAdaptivePhantom() const { return adaptivePhantom; }
 
-    /// Stores the geometry and resets the tracker, both synthesizers and both filters; the
-    /// mixes carry on, and the next frame starts at them without a glide. Audio thread
-    /// (through the engine's reset).
-    void Configure(int bufferSize, int overlap, int oversampling, double sampleRate) override;
-    /// Configure with the stored geometry.
+    /// Resets the tracker, both synthesizers and both filters for the geometry the engine gave
+    /// (`Configure`); the mixes carry on, and the next frame starts at them without a glide.
+    /// Runs whenever the engine resets, on the audio thread too (a transport start, a MonoOut
+    /// change): with the geometry unchanged it allocates nothing, as the tracker's and the
+    /// synthesizers' lists keep their storage.
     void ResetState() override;
 
     /// Feeds the frame's magnitude spectrum to the tracker; the spectrum is not changed.
@@ -85,13 +86,6 @@ private:
     void SynthesizeHop();
     /// The gain ramps, then the low band, phantom and sub-octave signals added to the frame.
     void MixHop(FwTypedBuf<double>& result);
-
-    // The engine's own copy of the geometry; the base members of the same names are left as
-    // the base constructor set them.
-    int bufferSize;
-    double overlap;
-    double oversampling;
-    double sampleRate;
 
     std::unique_ptr<PartialTracker4> tracker;
     std::unique_ptr<SineSynth2> phantomSynth;

@@ -46,7 +46,7 @@ Subra::Subra(IPluginInstanceInfo instanceInfo)
     try
     {
         DeclareParams();
-        BuildProcessingGraph(kOverlap, kOversampling);
+        BuildProcessingGraph();
         StoreDefaultPreset("-", 1);
         SetDefaultChannelLabels();
     }
@@ -81,34 +81,31 @@ void Subra::DeclareParams()
     outGainSmoother = new ParamSmoother(kGainPrecisionExponent, 0.0, kGainCoefficient);
 }
 
-void Subra::BuildProcessingGraph(int overlap, int oversampling)
+StftGeometry Subra::EngineGeometry() const
 {
     const double rate = GetSampleRate();
-    const int bufferSize = SubraBufferSize(rate);
+    return {SubraBufferSize(rate), kOverlap, kOversampling, rate};
+}
 
-    if (fftObj)
+void Subra::BuildProcessingGraph()
+{
+    const StftGeometry geometry = EngineGeometry();
+    std::vector<ProcessObj*> objs;
+    for (SubraProcess2*& obj : processObjs)
     {
-        fftObj->Configure(bufferSize, overlap, oversampling, rate);
+        obj = new SubraProcess2(geometry);
+        obj->SetThresholdDb(kInitialThresholdDb);
+        objs.push_back(obj);
     }
-    else
-    {
-        std::vector<ProcessObj*> objs;
-        for (SubraProcess2*& obj : processObjs)
-        {
-            obj = new SubraProcess2(bufferSize, overlap, oversampling, rate);
-            obj->SetThresholdDb(kInitialThresholdDb);
-            objs.push_back(obj);
-        }
-        SubraProcess2::PairChannels(*processObjs[0], *processObjs[1]);
-        fftObj = new FftProcessObj16(objs, 2, 0, bufferSize, overlap, oversampling, rate);
+    SubraProcess2::PairChannels(*processObjs[0], *processObjs[1]);
+    fftObj = new FftProcessObj16(objs, 2, 0, geometry);
 
-        // The engine's own path is a pass-through: the channel engines add to the windowed
-        // frame, so the inverse transform is never needed.
-        fftObj->SetSkipInverse(-1, true);
-        fftObj->SetAnalysisWindow(-1, kWindowHann);
-        fftObj->SetSynthesisWindow(-1, kWindowHann);
-        fftObj->SetKeepEnergy(-1, false);
-    }
+    // The engine's own path is a pass-through: the channel engines add to the windowed
+    // frame, so the inverse transform is never needed.
+    fftObj->SetSkipInverse(-1, true);
+    fftObj->SetAnalysisWindow(-1, kWindowHann);
+    fftObj->SetSynthesisWindow(-1, kWindowHann);
+    fftObj->SetKeepEnergy(-1, false);
     ReportEngineLatency();
 }
 
@@ -122,15 +119,12 @@ void Subra::HandleReset()
     FwMutexLock lock(GetMutex());
     restarter.Arm();
 
-    const double rate = GetSampleRate();
-    const int bufferSize = SubraBufferSize(rate);
+    // The engine resets the channel engines too.
     if (fftObj)
-        fftObj->Configure(bufferSize, kOverlap, kOversampling, rate);
-    for (SubraProcess2* obj : processObjs)
-        if (obj)
-            obj->Configure(bufferSize, kOverlap, kOversampling, rate);
-    if (fftObj)
+    {
+        fftObj->Configure(EngineGeometry());
         ReportEngineLatency();
+    }
 }
 
 void Subra::HandleParamChange(int index)

@@ -4,6 +4,7 @@
 #include "ChannelList.h"
 #include "IAudioPluginBinding.h"
 #include "SecureRestarter.h"
+#include "StftGeometry.h"
 #include "SubraParams.h"
 
 class FftProcessObj16;
@@ -24,8 +25,11 @@ public:
     explicit Subra(IPluginInstanceInfo instanceInfo);
     ~Subra() override;
 
-    /// Rebuilds the engine geometry for the current sample rate and arms the fade-in.
-    /// Any thread, takes the plugin mutex.
+    /// Arms the fade-in and asks the STFT engine to reset with the geometry of the current
+    /// sample rate; the engine resets the channel engines (no other reset path exists). Takes
+    /// the plugin mutex. Main thread after a change of sample rate or block size; audio thread,
+    /// from the block path, on a transport start and after a MonoOut change, where the geometry
+    /// is unchanged and nothing is allocated.
     void HandleReset() override;
     /// Forwards one parameter to both channel engines or to the output-gain smoother.
     /// Any thread, takes the plugin mutex.
@@ -47,7 +51,9 @@ public:
 
 private:
     void DeclareParams();
-    void BuildProcessingGraph(int overlap, int oversampling);
+    /// The engine's geometry at the current sample rate.
+    StftGeometry EngineGeometry() const;
+    void BuildProcessingGraph();
     void ReportEngineLatency();
     void DestroyOwned();
     void CollectChannelBuffers(double** inputs, double** outputs, int frameCount);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Cost of one STFT hop for two channels with processing objects that do nothing: each
 // iteration hands the engine one hop of samples, which runs exactly one hop.
-#include "FftProcessObj16.h"
 #include "Fft.h"
+#include "FftProcessObj16.h"
 #include "ProcessObj.h"
 #include "WindowType.h"
 
@@ -19,8 +19,8 @@ void BM_StftHop(benchmark::State& state)
     const bool skipInverse = state.range(1) != 0;
     const int hop = n / 4;
     FftInit();
-    ProcessObj left(n), right(n);
-    FftProcessObj16 engine({&left, &right}, 2, 0, n, 4, 1, 44100.0);
+    ProcessObj left({n, 4, 1, 44100.0}), right({n, 4, 1, 44100.0});
+    FftProcessObj16 engine({&left, &right}, 2, 0, {n, 4, 1, 44100.0});
     engine.SetAnalysisWindow(-1, kWindowHann);
     engine.SetSynthesisWindow(-1, kWindowHann);
     engine.SetSkipInverse(-1, skipInverse);
@@ -48,4 +48,8 @@ void BM_StftHop(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_StftHop)->ArgNames({"N", "skipInverse"})->Args({2048, 1})->Args({2048, 0})->Args({4096, 1});
+BENCHMARK(BM_StftHop)
+    ->ArgNames({"N", "skipInverse"})
+    ->Args({2048, 1})
+    ->Args({2048, 0})
+    ->Args({4096, 1});

@@ -83,8 +83,10 @@ public:
 
     void Report(benchmark::State& state) const
     {
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - mStart).count();
-        const double perHop = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - mStart).count();
+        const double perHop =
+            state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
         state.counters["us_per_hop"] = perHop * 1e6;
         state.counters["realtime_pct"] = 100.0 * perHop / kHopSeconds;
     }
@@ -98,7 +100,7 @@ private:
 void BM_SubraProcessHop(benchmark::State& state)
 {
     const Material& m = BassMaterial();
-    SubraProcess2 engine(kN, 4.0, 1.0, kRate);
+    SubraProcess2 engine({kN, 4, 1, kRate});
     engine.SetThresholdDb(-100.0);
     engine.SetPhantomMix(1.0);
     engine.SetSubMix(1.0);

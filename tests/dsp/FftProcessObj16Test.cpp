@@ -49,7 +49,7 @@ TEST_P(PassThrough, OutputIsTheInputDelayedByNTimesTheWindowsGain)
 {
     const bool skipInverse = GetParam();
     const int n = 2048, hop = n / 4, total = 6 * n;
-    FftProcessObj16 engine({}, 1, 0, n, 4, 1, 44100.0);
+    FftProcessObj16 engine({}, 1, 0, {n, 4, 1, 44100.0});
     UsePluginWindows(engine, skipInverse);
     EXPECT_EQ(engine.LatencyFor(512), n);
     EXPECT_EQ(engine.LatencyFor(1), n);
@@ -89,7 +89,7 @@ TEST(FftProcessObj16, BlockSizeDoesNotChangeTheOutputStream)
         std::vector<std::vector<Signal>> streams;
         for (int blockSize : {512, 1, 777, 5000})
         {
-            FftProcessObj16 engine({}, 2, 0, n, 4, 1, 48000.0);
+            FftProcessObj16 engine({}, 2, 0, {n, 4, 1, 48000.0});
             UsePluginWindows(engine, skipInverse);
             streams.push_back(RunStream(engine, x, blockSize));
         }
@@ -106,7 +106,7 @@ TEST(FftProcessObj16, OversampledTransformReconstructsTheSameSignal)
     std::vector<Signal> out;
     for (int oversampling : {1, 2, 4})
     {
-        FftProcessObj16 engine({}, 1, 0, n, 4, oversampling, 44100.0);
+        FftProcessObj16 engine({}, 1, 0, {n, 4, oversampling, 44100.0});
         UsePluginWindows(engine, false);
         out.push_back(RunStream(engine, {x}, 100)[0]);
     }
@@ -121,11 +121,11 @@ TEST(FftProcessObj16, MissingChannelIsIdleAndDoesNotSilenceTheOthers)
 {
     const int n = 1024, block = 256, total = 6 * n;
     const Signal x = Noise(total, 41u);
-    FftProcessObj16 stereo({}, 2, 0, n, 4, 1, 44100.0);
+    FftProcessObj16 stereo({}, 2, 0, {n, 4, 1, 44100.0});
     UsePluginWindows(stereo, true);
     const Signal reference = RunStream(stereo, {x, x}, block)[0];
 
-    FftProcessObj16 engine({}, 2, 0, n, 4, 1, 44100.0);
+    FftProcessObj16 engine({}, 2, 0, {n, 4, 1, 44100.0});
     UsePluginWindows(engine, true);
     ChannelList in(1), out(2);
     Signal left, right;
@@ -150,11 +150,11 @@ TEST(FftProcessObj16, ExtraInputAndSideChainBlocksAreIgnored)
     // written past the engine's channels.
     const int n = 512, block = 128, total = 4 * n;
     const Signal x = Noise(total, 45u), other = Noise(total, 46u);
-    FftProcessObj16 single({}, 1, 0, n, 4, 1, 44100.0);
+    FftProcessObj16 single({}, 1, 0, {n, 4, 1, 44100.0});
     UsePluginWindows(single, true);
     const Signal reference = RunStream(single, {x}, block)[0];
 
-    FftProcessObj16 engine({}, 1, 0, n, 4, 1, 44100.0);
+    FftProcessObj16 engine({}, 1, 0, {n, 4, 1, 44100.0});
     UsePluginWindows(engine, true);
     ChannelList in(3), scIn(2), out(1);
     Signal y;
@@ -175,35 +175,48 @@ TEST(FftProcessObj16, ResetRestartsTheLatencyAndForgetsThePast)
 {
     const int n = 1024, total = 5 * n;
     const Signal before = Noise(3 * n + 77, 51u), x = Noise(total, 52u);
-    FftProcessObj16 used({}, 1, 0, n, 4, 1, 44100.0);
+    FftProcessObj16 used({}, 1, 0, {n, 4, 1, 44100.0});
     UsePluginWindows(used, false);
     RunStream(used, {before}, 300);
-    used.Configure(n, 4, 1, 44100.0);
+    used.Configure({n, 4, 1, 44100.0});
 
-    FftProcessObj16 fresh({}, 1, 0, n, 4, 1, 44100.0);
+    FftProcessObj16 fresh({}, 1, 0, {n, 4, 1, 44100.0});
     UsePluginWindows(fresh, false);
     EXPECT_EQ(RunStream(used, {x}, 300), RunStream(fresh, {x}, 300));
 }
 
-TEST(FftProcessObj16, ConfigureKeepsSettingsThatAreNotPositive)
+// The engine keeps the merged geometry and hands that same geometry to every processing object,
+// so no part of the signal path can answer with another.
+TEST(FftProcessObj16, ConfigureMergesTheGeometryAndHandsItToEveryProcessor)
 {
-    FftProcessObj16 engine({}, 2, 0, 2048, 4, 1, 44100.0);
-    engine.Configure(0, -1, 0, 0.0);
-    EXPECT_EQ(engine.GetBufferSize(), 2048);
-    EXPECT_EQ(engine.GetOverlap(), 4);
-    EXPECT_EQ(engine.GetOversampling(), 1);
-    EXPECT_EQ(engine.GetSampleRate(), 44100.0);
-    engine.Configure(4096, 0, 0, 96000.0);
-    EXPECT_EQ(engine.GetBufferSize(), 4096);
-    EXPECT_EQ(engine.GetOverlap(), 4);
-    EXPECT_EQ(engine.GetSampleRate(), 96000.0);
-    EXPECT_EQ(engine.LatencyFor(100), 4096);
+    ProcessObj left({2048, 4, 1, 44100.0}), right({512, 2, 2, 8000.0});
+    FftProcessObj16 engine({&left, &right}, 2, 0, {2048, 4, 1, 44100.0});
+    const StftGeometry start{2048, 4, 1, 44100.0};
+    EXPECT_EQ(left.GetGeometry(), start);
+    EXPECT_EQ(right.GetGeometry(), start);
+
+    const struct
+    {
+        StftGeometry update, expected;
+    } steps[] = {
+        {{0, -1, 0, 0.0}, {2048, 4, 1, 44100.0}},
+        {{4096, 0, 0, 96000.0}, {4096, 4, 1, 96000.0}},
+        {{0, 2, 2, -1.0}, {4096, 2, 2, 96000.0}},
+    };
+    for (const auto& step : steps)
+    {
+        engine.Configure(step.update);
+        EXPECT_EQ(engine.GetGeometry(), step.expected);
+        EXPECT_EQ(left.GetGeometry(), step.expected);
+        EXPECT_EQ(right.GetGeometry(), step.expected);
+        EXPECT_EQ(engine.LatencyFor(100), step.expected.bufferSize);
+    }
 }
 
 TEST(FftProcessObj16, NoInputChannelsRunsOnSilenceOfTheOutputsShape)
 {
     const int n = 512, block = 128;
-    FftProcessObj16 engine({}, 2, 0, n, 4, 1, 44100.0);
+    FftProcessObj16 engine({}, 2, 0, {n, 4, 1, 44100.0});
     UsePluginWindows(engine, false);
     ChannelList none, out(2);
     int delivered = 0;
@@ -226,15 +239,15 @@ TEST(FftProcessObj16, UnusualGeometriesNeitherHangNorOverrun)
     {
         int n, overlap, oversampling;
     } cases[] = {
-        {2, 4, 1},      // overlap beyond the frame: the hop stays one sample
-        {1000, 4, 1},   // not a transform size: the transform is skipped, not over-read
-        {16384, 4, 4},  // transform of 65536 points is beyond the tables
-        {0, 4, 1},      // no frame length at all: silence
-        {64, 3, 1},     // a window whose overlap-add sum is not constant
+        {2, 4, 1},     // overlap beyond the frame: the hop stays one sample
+        {1000, 4, 1},  // not a transform size: the transform is skipped, not over-read
+        {16384, 4, 4}, // transform of 65536 points is beyond the tables
+        {0, 4, 1},     // no frame length at all: silence
+        {64, 3, 1},    // a window whose overlap-add sum is not constant
     };
     for (const auto& c : cases)
     {
-        FftProcessObj16 engine({}, 1, 0, c.n, c.overlap, c.oversampling, 44100.0);
+        FftProcessObj16 engine({}, 1, 0, {c.n, c.overlap, c.oversampling, 44100.0});
         UsePluginWindows(engine, false);
         const int total = std::max(4 * c.n, 64);
         const Signal y = RunStream(engine, {Noise(total, 61u)}, 1000)[0];

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "FifoDecimator.h"
 #include "ProcessObj.h"
+#include "FifoDecimator.h"
 
 #include "BufTestUtil.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace
 {
@@ -23,32 +25,31 @@ public:
     int resets = 0;
 };
 
-TEST(ProcessObj, ConfigureKeepsGeometryForArgumentsThatAreNotPositive)
+TEST(ProcessObj, ConfigureMergesTheGeometryAndResetsEveryTime)
 {
-    CountingResets obj(2048);
-    obj.Configure(4096, 2, 2, 96000.7);
-    EXPECT_EQ(obj.GetBufferSize(), 4096);
-    EXPECT_EQ(obj.GetOverlap(), 2);
-    EXPECT_EQ(obj.GetOversampling(), 2);
-    EXPECT_EQ(obj.GetSampleRate(), 96000); // truncated to whole Hz
-    EXPECT_EQ(obj.resets, 1);
-
-    obj.Configure(0, 4, 0, 0.0);
-    EXPECT_EQ(obj.GetBufferSize(), 4096);
-    EXPECT_EQ(obj.GetOverlap(), 4);
-    EXPECT_EQ(obj.GetOversampling(), 2);
-    EXPECT_EQ(obj.GetSampleRate(), 96000);
-    EXPECT_EQ(obj.resets, 2); // resets even when nothing but the overlap changed
-
-    obj.Configure(-1, -1, -1, -44100.0);
-    EXPECT_EQ(obj.GetBufferSize(), 4096);
-    EXPECT_EQ(obj.GetOverlap(), 4);
-    EXPECT_EQ(obj.resets, 3);
+    CountingResets obj({2048, 1, 1, 44100.0});
+    const struct
+    {
+        StftGeometry update, expected;
+    } steps[] = {
+        {{4096, 2, 2, 96000.7}, {4096, 2, 2, 96000.7}}, // the rate is kept as given
+        {{0, 4, 0, 0.0}, {4096, 4, 2, 96000.7}},        // resets even when only the overlap changed
+        {{-1, -1, -1, -44100.0}, {4096, 4, 2, 96000.7}},
+        {{0, 0, 0, std::numeric_limits<double>::quiet_NaN()}, {4096, 4, 2, 96000.7}},
+        {{0, 0, 0, std::numeric_limits<double>::infinity()}, {4096, 4, 2, 96000.7}},
+    };
+    int resets = 0;
+    for (const auto& step : steps)
+    {
+        obj.Configure(step.update);
+        EXPECT_EQ(obj.GetGeometry(), step.expected);
+        EXPECT_EQ(obj.resets, ++resets);
+    }
 }
 
 TEST(ProcessObj, TracksAreEmptyUntilTrackingIsEnabled)
 {
-    ProcessObj obj(4);
+    ProcessObj obj({4, 1, 1, 44100.0});
     FwTypedBuf<double> frame = MakeBuf({1, 2, 3, 4});
     obj.OnRawFrame(&frame, nullptr);
     obj.OnResultPreWindow(&frame, nullptr);
@@ -61,7 +62,7 @@ TEST(ProcessObj, TracksAreEmptyUntilTrackingIsEnabled)
 
 TEST(ProcessObj, EnabledTracksKeepTheNewestValuesOfTheirStage)
 {
-    ProcessObj obj(4);
+    ProcessObj obj({4, 1, 1, 44100.0});
     obj.SetTracking(6, true, false, 1.0);
     FwTypedBuf<double> raw1 = MakeBuf({1, 2, 3, 4}), raw2 = MakeBuf({5, 6, 7, 8});
     FwTypedBuf<double> result = MakeBuf({-1, -2, -3, -4});
@@ -103,12 +104,12 @@ TEST(FifoDecimator, DecimationKeepsPeaksOrEnvelope)
         Values want;
     } cases[] = {
         {false, 1.0, input},
-        {false, 2.0, input},                 // never more values than came in
-        {false, 0.5, {-5, 3, -1, 4}},        // the largest magnitude of each pair
+        {false, 2.0, input},          // never more values than came in
+        {false, 0.5, {-5, 3, -1, 4}}, // the largest magnitude of each pair
         {false, 0.25, {-5, 4}},
-        {true, 0.5, {1, 2, 0.5, -2}},        // maximum, then minimum, then maximum ...
+        {true, 0.5, {1, 2, 0.5, -2}}, // maximum, then minimum, then maximum ...
         {true, 0.25, {3, -2}},
-        {false, 0.3, {-5, 4}},               // floor(8 x 0.3) = 2 values
+        {false, 0.3, {-5, 4}}, // floor(8 x 0.3) = 2 values
     };
     for (const auto& c : cases)
     {

@@ -31,10 +31,13 @@ using Log = std::vector<Event>;
 class Recorder : public ProcessObj
 {
 public:
-    Recorder(int channel, Log& log, int bufferSize) : ProcessObj(bufferSize), channel(channel), log(log)
+    Recorder(int channel_, Log& log_, int bufferSize)
+        : ProcessObj({bufferSize, 1, 1, 44100.0}), channel(channel_), log(log_)
+    {}
+    void OnInputBlock(FwTypedBuf<double>* in, FwTypedBuf<double>* sc) override
     {
+        Note("input", in, sc);
     }
-    void OnInputBlock(FwTypedBuf<double>* in, FwTypedBuf<double>* sc) override { Note("input", in, sc); }
     void OnRawFrame(FwTypedBuf<double>* b, FwTypedBuf<double>* sc) override { Note("raw", b, sc); }
     void OnWindowedFrame(FwTypedBuf<double>* b, FwTypedBuf<double>* sc) override
     {
@@ -79,7 +82,10 @@ class MultiRecorder : public MultichannelProcessObj
 {
 public:
     explicit MultiRecorder(Log& log) : log(log) {}
-    void OnInputBlocks(const ChannelBufPtrs&, const ChannelBufPtrs*) override { Note("multiInput"); }
+    void OnInputBlocks(const ChannelBufPtrs&, const ChannelBufPtrs*) override
+    {
+        Note("multiInput");
+    }
     void AfterFrame(const ChannelBufPtrs&, const ChannelBufPtrs*) override { Note("afterFrame"); }
     void AfterWindow(const ChannelBufPtrs&, const ChannelBufPtrs*) override { Note("afterWindow"); }
     void AfterTransform(const ChannelBufPtrs&, const ChannelBufPtrs*) override
@@ -134,7 +140,7 @@ struct RecordedEngine
     Log log;
     Recorder left{0, log, kN};
     Recorder right{1, log, kN};
-    FftProcessObj16 engine{{&left, &right}, 2, 0, kN, 4, 1, 44100.0};
+    FftProcessObj16 engine{{&left, &right}, 2, 0, {kN, 4, 1, 44100.0}};
 };
 
 TEST(StftHooks, EveryHookOncePerHopPerChannelInStageOrderWithItsStagesBuffer)
@@ -161,10 +167,19 @@ TEST(StftHooks, EveryHookOncePerHopPerChannelInStageOrderWithItsStagesBuffer)
     }
 
     // The sequence of calls each block must produce.
-    const char* const perHop[] = {"raw", "afterFrame", "windowed", "afterWindow",
-                                  "afterTransform", "spectrum", "afterSpectrum", "resynth",
-                                  "afterResynth", "preWindow", "afterWindowedResult",
-                                  "preOverlapAdd", "outputHop"};
+    const char* const perHop[] = {"raw",
+                                  "afterFrame",
+                                  "windowed",
+                                  "afterWindow",
+                                  "afterTransform",
+                                  "spectrum",
+                                  "afterSpectrum",
+                                  "resynth",
+                                  "afterResynth",
+                                  "preWindow",
+                                  "afterWindowedResult",
+                                  "preOverlapAdd",
+                                  "outputHop"};
     std::vector<std::pair<int, std::string>> want;
     int hopsDone = 0;
     for (int b = 0; b < blocks; ++b)
@@ -207,8 +222,8 @@ TEST(StftHooks, EveryHookOncePerHopPerChannelInStageOrderWithItsStagesBuffer)
         Signal windowed(n);
         for (int i = 0; i < n; ++i)
             windowed[i] = raw[i] * HannAt(i, n);
-        const std::string what = e.hook + " of channel " + std::to_string(c) + ", hop " +
-                                 std::to_string(f);
+        const std::string what =
+            e.hook + " of channel " + std::to_string(c) + ", hop " + std::to_string(f);
         if (e.hook == "raw")
             EXPECT_EQ(e.data, raw) << what;
         else if (e.hook == "windowed")
@@ -377,7 +392,7 @@ TEST(StftHooks, KeepEnergyRestoresTheLevelOfTheAnalysisFrame)
         Log log;
         Recorder obj(0, log, n);
         obj.resynthGain = 0.5;
-        FftProcessObj16 engine({&obj}, 1, 0, n, c.overlap, 1, 44100.0);
+        FftProcessObj16 engine({&obj}, 1, 0, {n, c.overlap, 1, 44100.0});
         engine.SetAnalysisWindow(-1, kWindowHann);
         engine.SetSynthesisWindow(-1, kWindowHann);
         engine.SetSkipInverse(-1, false);
@@ -432,7 +447,7 @@ TEST(StftHooks, SideChainPartnersAreHandedToTheMainChannels)
     const int n = 128;
     Log log;
     Recorder mainLeft(0, log, n), mainRight(1, log, n), side(2, log, n);
-    FftProcessObj16 engine({&mainLeft, &mainRight, &side}, 2, 1, n, 4, 1, 44100.0);
+    FftProcessObj16 engine({&mainLeft, &mainRight, &side}, 2, 1, {n, 4, 1, 44100.0});
     const Signal x = Noise(2 * n, 91u), sc = Noise(2 * n, 92u);
     ChannelList in(2), scIn(1), out(2);
     in[0] = MakeBuf(x);

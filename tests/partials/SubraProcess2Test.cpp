@@ -29,7 +29,7 @@ Partial Lowest(double freq, double ampDb)
 
 std::unique_ptr<SubraProcess2> MakeEngine()
 {
-    auto e = std::make_unique<SubraProcess2>(kN, 4.0, 1.0, kRate);
+    auto e = std::make_unique<SubraProcess2>(StftGeometry{kN, 4, 1, kRate});
     e->SetThresholdDb(-100.0);
     return e;
 }
@@ -228,7 +228,7 @@ TEST(SubraProcess2, LowBandRampsWithPhantomMix)
     {
         if (s.resetBefore)
         {
-            e->Configure(kN, 4, 1, kRate);
+            e->Configure({kN, 4, 1, kRate});
             lp.Init(500.0, kRate);
         }
         e->SetPhantomMix(s.mix);

@@ -21,7 +21,7 @@ constexpr int kBlock = 512;
 // One channel through the STFT engine set up as the plugin sets it up.
 std::vector<double> Render(SubraProcess2& engine, const FwTypedBuf<double>& input)
 {
-    FftProcessObj16 stft({&engine}, 1, 0, kN, 4, 1, kRate);
+    FftProcessObj16 stft({&engine}, 1, 0, {kN, 4, 1, kRate});
     stft.SetAnalysisWindow(-1, kWindowHann);
     stft.SetSynthesisWindow(-1, kWindowHann);
     stft.SetSkipInverse(-1, true);
@@ -88,7 +88,7 @@ Component Measure(const std::vector<double>& power, int n, double expectedHz)
 // further one 24 dB per octave of its ratio to the first below it.
 TEST(SubraThroughStft, PhantomSeriesAppearsInTheOutput)
 {
-    SubraProcess2 engine(kN, 4.0, 1.0, kRate);
+    SubraProcess2 engine({kN, 4, 1, kRate});
     engine.SetThresholdDb(-100.0);
     engine.SetPhantomFreq(20.0);
     engine.SetPhantomMix(1.0);
@@ -128,7 +128,7 @@ TEST(SubraThroughStft, PhantomSeriesAppearsInTheOutput)
 // differs, because the engine's mix ramps start from its own defaults.
 TEST(SubraThroughStft, ZeroMixesPassTheInputDelayed)
 {
-    SubraProcess2 engine(kN, 4.0, 1.0, kRate);
+    SubraProcess2 engine({kN, 4, 1, kRate});
     engine.SetThresholdDb(-100.0);
     engine.SetPhantomMix(0.0);
     engine.SetSubMix(0.0);
@@ -158,7 +158,7 @@ TEST(SubraThroughStft, RecoversFromOneNonFiniteOrHugeSample)
     for (double value : bad)
     {
         SCOPED_TRACE(value);
-        SubraProcess2 engine(kN, 4, 1, kRate);
+        SubraProcess2 engine({kN, 4, 1, kRate});
         engine.SetThresholdDb(-100.0);
         engine.SetPhantomMix(1.0);
         engine.SetSubMix(1.0);
@@ -196,13 +196,13 @@ TEST(SubraThroughStft, NonPositiveOverlapAtConstructionFallsBackLikeConfigure)
         }
         return out;
     };
-    SubraProcess2 reference(kN, 1, 1, kRate);
+    SubraProcess2 reference({kN, 1, 1, kRate});
     const std::vector<double> expected = hops(reference);
     ASSERT_EQ(expected.size(), 3u * kN);
     for (int overlap : {0, -4})
     {
         SCOPED_TRACE(overlap);
-        SubraProcess2 engine(kN, overlap, 1, kRate);
+        SubraProcess2 engine({kN, overlap, 1, kRate});
         EXPECT_EQ(hops(engine), expected);
     }
 }

@@ -77,10 +77,10 @@ public:
         std::vector<ProcessObj*> raw;
         for (int c = 0; c < channels; ++c)
         {
-            objs.emplace_back(new ProcessObj(bufferSize));
+            objs.emplace_back(new ProcessObj({bufferSize, 4, 1, sampleRate}));
             raw.push_back(objs.back().get());
         }
-        engine.reset(new FftProcessObj16(raw, channels, 0, bufferSize, 4, 1, sampleRate));
+        engine.reset(new FftProcessObj16(raw, channels, 0, {bufferSize, 4, 1, sampleRate}));
         engine->SetSkipInverse(-1, true);
         engine->SetAnalysisWindow(-1, kWindowHann);
         engine->SetSynthesisWindow(-1, kWindowHann);
@@ -124,6 +124,7 @@ inline SubraHarness::Signal MakeTones(const std::vector<std::pair<double, double
     SubraHarness::Signal s(n, 0.0);
     for (size_t i = 0; i < n; ++i)
         for (const auto& t : tones)
-            s[i] += t.second * std::sin(2.0 * M_PI * t.first * static_cast<double>(i) / sampleRate + phase);
+            s[i] += t.second *
+                    std::sin(2.0 * M_PI * t.first * static_cast<double>(i) / sampleRate + phase);
     return s;
 }

@@ -107,12 +107,22 @@ TEST(Subra, BufferSizeAndLatencyFollowTheSampleRate)
         int bufferSize;
     };
     const Row rows[] = {
-        {22050, 2048},   {32000, 2048},   {44100, 2048},   {48000, 2048},
-        {88200, 4096},   {96000, 4096},   {176400, 8192},  {192000, 8192},
+        {22050, 2048},
+        {32000, 2048},
+        {44100, 2048},
+        {48000, 2048},
+        {88200, 4096},
+        {96000, 4096},
+        {176400, 8192},
+        {192000, 8192},
         {352800, 16384},
         // Rate factors that are not powers of two take the nearest one, ties upward.
-        {110250, 8192},  {128000, 8192},  {132300, 8192},  {144000, 8192},
-        {220500, 8192},  {384000, 16384},
+        {110250, 8192},
+        {128000, 8192},
+        {132300, 8192},
+        {144000, 8192},
+        {220500, 8192},
+        {384000, 16384},
     };
     SubraHarness host(SubraHarness::Setup{});
     for (const Row& row : rows)
@@ -121,7 +131,12 @@ TEST(Subra, BufferSizeAndLatencyFollowTheSampleRate)
         EXPECT_EQ(SubraBufferSize(row.rate), row.bufferSize);
         EXPECT_TRUE(SubraSupportsSampleRate(row.rate));
         host.plugin->ChangeSampleRate(row.rate);
-        EXPECT_EQ(host.plugin->GetFftObj()->GetBufferSize(), row.bufferSize);
+        const StftGeometry& geometry = host.plugin->GetFftObj()->GetGeometry();
+        EXPECT_EQ(geometry.bufferSize, row.bufferSize);
+        EXPECT_EQ(geometry.sampleRate, row.rate);
+        // Both channel engines run on the engine's geometry, not on the one they were built with.
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ(host.plugin->GetProcessObj(channel)->GetGeometry(), geometry) << channel;
         EXPECT_EQ(host.plugin->GetLatency(), row.bufferSize);
         EXPECT_EQ(host.plugin->ReportedLatencies().back(), row.bufferSize);
     }
@@ -129,8 +144,12 @@ TEST(Subra, BufferSizeAndLatencyFollowTheSampleRate)
 
 TEST(Subra, RatesTheTransformCannotTakeAreNotSupported)
 {
-    const double refused[] = {0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(),
-                              std::numeric_limits<double>::infinity(), 1.2e6, 1e300};
+    const double refused[] = {0.0,
+                              -44100.0,
+                              std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity(),
+                              1.2e6,
+                              1e300};
     Subra plugin(TestInstanceInfo{});
     for (double rate : refused)
     {
