@@ -2,6 +2,7 @@
 #include "Conversions.h"
 
 #include "MelResampler.h"
+#include "NumericConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +10,6 @@
 
 namespace
 {
-constexpr double kDbPerNeper = 8.685889638065037; // 20 / ln 10
-constexpr double kNeperPerDb = 0.1151292546497;   // ln 10 / 20
 constexpr double kMelScale = 2595.0;
 constexpr double kMelCornerHz = 700.0;
 constexpr double kReferenceRate = 44100.0; // the rate the base buffer sizes are set for

@@ -2,6 +2,7 @@
 #include "Fft.h"
 
 #include "FftKernels.h"
+#include "NumericConstants.h"
 
 #include <cmath>
 #include <cstdint>
@@ -16,7 +17,6 @@ namespace
 
 // One permutation run per size 2, 4, ..., 32768, the run of size n starting at offset n - 2.
 constexpr int kPermEntries = 2 * kMaxSize - 2;
-constexpr double kTwoPi = 6.283185307179586;
 
 // Bin held at position i by the transform with kernel e^(+2 pi i jk/n): the first half holds
 // the even bins, the third quarter the bins 4k + 1, the last quarter the bins 4k - 1.

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "Windows.h"
 
+#include "NumericConstants.h"
+
 #include <cmath>
 
 namespace
 {
-constexpr double kHannTwoPi = 6.283185307179586;
 // The overlap-add sum counts as constant when no sample strays further from its mean.
 constexpr double kOverlapAddTolerance = 0.001;
 } // namespace
@@ -22,7 +23,7 @@ void MakeHann(int n, FwTypedBuf<double>& buf)
         return;
     }
     for (int i = 0; i < n; ++i)
-        d[i] = 0.5 * (1.0 - std::cos(kHannTwoPi * i / (n - 1)));
+        d[i] = 0.5 * (1.0 - std::cos(kTwoPi * i / (n - 1)));
 }
 
 void MakeHannPow(int n, FwTypedBuf<double>& buf, double p)

@@ -2,6 +2,7 @@
 #include "IParam.h"
 
 #include "CopyText.h"
+#include "NumericConstants.h"
 #include "TruncToInt.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 namespace
 {
 // ln(10)/20 to 13 decimals: a value in dB times this is the natural log of its linear gain.
-constexpr double kDbToAmpFactor = 0.1151292546497;
 // More decimals than this add nothing a host or the editor can show.
 constexpr int kMaxDisplayPrecision = 6;
 
@@ -136,7 +136,7 @@ double IParam::FromNormalized(double normalized) const
 
 double IParam::DbToAmp() const
 {
-    return std::exp(value * kDbToAmpFactor);
+    return std::exp(value * kNeperPerDb);
 }
 
 void IParam::GetBounds(double* outMin, double* outMax) const

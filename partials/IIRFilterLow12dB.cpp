@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "IIRFilterLow12dB.h"
 
+#include "NumericConstants.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
-
-namespace
-{
-constexpr double kTwoPi = 6.283185307179586;
-}
 
 void IIRFilterLow12dB::Init(double cutoffHz, double sampleRate)
 {

@@ -2,6 +2,7 @@
 #include "SineSynth2.h"
 
 #include "Conversions.h"
+#include "NumericConstants.h"
 
 #include <array>
 #include <cmath>
@@ -11,8 +12,6 @@
 namespace
 {
 constexpr double kTableStep = 0.0015339807878856412; // 2 pi / 4096
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kInvTwoPi = 0.15915494309189535; // 1 / (2 pi)
 // Below this magnitude a table position converts to a 64-bit integer directly; beyond it the
 // position is first reduced by whole periods, which is exact in floating point.
 constexpr double kDirectPositionLimit = 4.0e18;

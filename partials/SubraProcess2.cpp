@@ -2,6 +2,7 @@
 #include "SubraProcess2.h"
 
 #include "BufferOps.h"
+#include "NumericConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +16,6 @@ constexpr double kLowBandGain =
     1.9952623149688522; // 10^(6/20): the low band is added at up to +6 dB
 constexpr double kSubGain = 2.0;
 constexpr double kDbPerOctave = 24.0; // harmonics fall, sub-octaves rise, by this per octave
-constexpr double kMinusLn2 = -0.6931471805599453;
-constexpr double kSquare = 0.5; // Root(x, 0.5) = x^2: the phantom gain is the mix squared
 
 bool ByFreqAscending(const PartialTracker4::Partial& a, const PartialTracker4::Partial& b)
 {
@@ -114,7 +113,7 @@ void SubraProcess2::MakePhantomPartials(const std::vector<Partial>& partials,
 
         slot += kSlotStep;
         const double fNext = f + d;
-        level += (std::log(fNext / f) / kMinusLn2) * kDbPerOctave;
+        level += (std::log(fNext / f) / -kLn2) * kDbPerOctave;
         f = fNext;
     }
 }
@@ -208,7 +207,8 @@ void SubraProcess2::SynthesizeHop()
     phantomSynth->SetPartials(synthList);
     phantomSynth->ComputeHop(phantomBuf);
     phantomBuf.Resize(std::min(h, phantomBuf.GetSize()));
-    ScaleRamp(phantomBuf, Root(prevPhantomMix, kSquare), Root(phantomMix, kSquare));
+    // The phantom and sub-octave gains are the mixes squared.
+    ScaleRamp(phantomBuf, prevPhantomMix * prevPhantomMix, phantomMix * phantomMix);
 
     MakeSubPartials(tracked, synthList);
     subSynth->SetPartials(synthList);
@@ -221,7 +221,7 @@ void SubraProcess2::MixHop(FwTypedBuf<double>& result)
 {
     const int h = GetGeometry().bufferSize / GetGeometry().overlap;
     const int frameLength = h * GetGeometry().overlap;
-    ScaleRamp(subBuf, Root(prevSubMix, kSquare), Root(subMix, kSquare));
+    ScaleRamp(subBuf, prevSubMix * prevSubMix, subMix * subMix);
     ScaleRamp(lowBuf, prevPhantomMix * kLowBandGain, phantomMix * kLowBandGain);
 
     // The synthesized signals fill the hop only; the rest of the frame gets the low band alone.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Subra.h"
 
+#include "Conversions.h"
 #include "Fft.h"
 #include "FftProcessObj16.h"
 #include "ParamSmoother.h"
@@ -27,9 +28,6 @@ constexpr double kInitialThresholdDb = -100.0;
 // Output-gain smoother: snaps below 1e-10, time constant 1 / (1 - 0.999) = 1000 samples.
 constexpr int kGainPrecisionExponent = 10;
 constexpr double kGainCoefficient = 0.999;
-
-/// ln(10) / 20 to 13 decimals: dB to linear amplitude.
-constexpr double kDbToAmpFactor = 0.1151292546497;
 } // namespace
 
 Subra::Subra(IPluginInstanceInfo instanceInfo)
@@ -161,7 +159,7 @@ void Subra::HandleParamChange(int index)
         break;
     case kOutGain:
         if (outGainSmoother)
-            outGainSmoother->SetTarget(std::exp(value * kDbToAmpFactor));
+            outGainSmoother->SetTarget(DbToAmp(value));
         break;
     case kMonoOut:
         // Applied at the start of the next block, never under the render path's feet.
