@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -41,6 +44,24 @@ void PatchByte(const std::string& path, long at, char value)
     std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
     f.seekp(at);
     f.put(value);
+}
+
+/// Where the last loadable segment of the shared object ends: cutting the file shorter than
+/// that cuts into what the loader maps (debug sections may follow it).
+uintmax_t LoadedBytes(const std::string& path)
+{
+    const std::string bytes = FileBytes(path);
+    ElfW(Ehdr) header{};
+    std::memcpy(&header, bytes.data(), sizeof header);
+    uintmax_t end = 0;
+    for (unsigned i = 0; i < header.e_phnum; ++i)
+    {
+        ElfW(Phdr) segment{};
+        std::memcpy(&segment, bytes.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+        if (segment.p_type == PT_LOAD)
+            end = std::max<uintmax_t>(end, segment.p_offset + segment.p_filesz);
+    }
+    return end;
 }
 
 struct BundleCase
@@ -161,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         BundleCase{"the executable is cut short",
                    [](const std::string& b) {
                        const std::string exe = b + kExecutable;
-                       std::filesystem::resize_file(exe, std::filesystem::file_size(exe) / 2);
+                       std::filesystem::resize_file(exe, LoadedBytes(exe) / 2);
                    },
                    "cannot load the executable of @: @/Contents/MacOS/ZT Subra: the file is "
                    "truncated: loadable segment "},

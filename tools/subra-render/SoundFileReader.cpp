@@ -65,15 +65,24 @@ SoundFileReader::SoundFileReader(const std::string& path) : mPath(path)
 
     if ((mInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG && mInfo.seekable)
     {
-        std::vector<float> block(4096 * static_cast<size_t>(mInfo.channels));
-        int n = 0;
-        while ((n = Read(block.data(), 4096)) > 0)
+        // The destructor does not run for a constructor that throws: close the file here.
+        try
         {
+            std::vector<float> block(4096 * static_cast<size_t>(mInfo.channels));
+            while (Read(block.data(), 4096) > 0)
+            {}
+            mFrames = mRead;
+            if (sf_seek(mFile, 0, SEEK_SET) != 0)
+                throw RenderError::Processing("cannot read input '" + path +
+                                              "' again from its start");
+            mRead = 0;
         }
-        mFrames = mRead;
-        if (sf_seek(mFile, 0, SEEK_SET) != 0)
-            throw RenderError::Processing("cannot read input '" + path + "' again from its start");
-        mRead = 0;
+        catch (...)
+        {
+            sf_close(mFile);
+            mFile = nullptr;
+            throw;
+        }
     }
 }
 
