@@ -52,6 +52,12 @@ function(subra_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark subra_warnings)
 endfunction()
 
+# The library that gives the plugin its editor (MakeGraphics): the off-screen editor until a
+# window binding names its own.
+if(NOT DEFINED SUBRA_EDITOR_PLATFORM)
+  set(SUBRA_EDITOR_PLATFORM subra_editor_platform_offscreen)
+endif()
+
 # subra_add_plugin(target binding_target)
 # Builds the ZT Subra plugin class against one host binding. The binding's include directory
 # provides IAudioPluginBinding.h, so the plugin's code is the same for every binding.
@@ -60,8 +66,9 @@ function(subra_add_plugin target binding)
   add_library(${target} STATIC
     ${dir}/Subra.cpp
     ${dir}/SubraBufferSize.cpp
+    ${dir}/SubraEditorLayout.cpp
     ${dir}/SubraProcessBlock.cpp)
   target_include_directories(${target} PUBLIC ${dir})
   target_link_libraries(${target} PUBLIC ${binding} subra_plugin_info subra_dsp subra_partials
-                        PRIVATE subra_warnings)
+                        ${SUBRA_EDITOR_PLATFORM} PRIVATE subra_warnings)
 endfunction()

@@ -4,12 +4,16 @@
 #include "Conversions.h"
 #include "Fft.h"
 #include "FftProcessObj16.h"
+#include "IControl.h"
+#include "IGraphics.h"
+#include "MakeGraphics.h"
 #include "ParamSmoother.h"
 #include "SubraBufferSize.h"
 #include "SubraIdentity.h"
 #include "SubraProcess2.h"
 
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -28,6 +32,10 @@ constexpr double kInitialThresholdDb = -100.0;
 // Output-gain smoother: snaps below 1e-10, time constant 1 / (1 - 0.999) = 1000 samples.
 constexpr int kGainPrecisionExponent = 10;
 constexpr double kGainCoefficient = 0.999;
+
+/// 0 asks the editor for its default frame rate.
+constexpr int kEditorFrameRate = 0;
+constexpr int kLayoutYOffset = 0;
 } // namespace
 
 Subra::Subra(IPluginInstanceInfo instanceInfo)
@@ -43,8 +51,15 @@ Subra::Subra(IPluginInstanceInfo instanceInfo)
     spareBufs.reserve(6);
     try
     {
+        // The editor is built before any window exists; the base owns it once attached.
+        std::unique_ptr<IGraphics> graphics(
+            MakeGraphics(this, kEditorWidth, kEditorHeight, kEditorFrameRate));
+        graphics->SetStrictRedraw(false);
+        graphics->HandleMouseOver(true);
         DeclareParams();
+        BuildEditorLayout(graphics.get(), kLayoutYOffset);
         BuildProcessingGraph();
+        AttachEditor(graphics.release());
         StoreDefaultPreset("-", 1);
         SetDefaultChannelLabels();
     }
@@ -170,6 +185,9 @@ void Subra::HandleParamChange(int index)
     case kAdaptivePhant:
         adaptivePhantom = static_cast<int>(value) == 1;
         forEachEngine([this](SubraProcess2& e) { e.SetAdaptivePhantom(adaptivePhantom); });
+        // The engines choose the phantom frequency themselves: the knob would mislead.
+        if (phantomFreqControl)
+            phantomFreqControl->SetGrayed(adaptivePhantom);
         updateEditor = false;
         break;
     default:

@@ -8,6 +8,8 @@
 #include "SubraParams.h"
 
 class FftProcessObj16;
+class IControl;
+class IGraphics;
 class ParamSmoother;
 class SubraProcess2;
 
@@ -21,6 +23,10 @@ class SubraProcess2;
 class Subra : public IAudioPluginBinding, public SubraParams
 {
 public:
+    /// The editor's fixed size in pixels.
+    static constexpr int kEditorWidth = 454;
+    static constexpr int kEditorHeight = 375;
+
     /// Main thread only (the binding's factory constructs plugins under its own mutex).
     explicit Subra(IPluginInstanceInfo instanceInfo);
     ~Subra() override;
@@ -48,12 +54,16 @@ public:
     const ParamSmoother* GetOutGainSmoother() const { return outGainSmoother; }
     bool IsMonoOut() const { return monoOut; }
     bool IsAdaptivePhantom() const { return adaptivePhantom; }
+    /// The editor's PHANT. FREQ knob, grayed while adaptive mode is on; null without editor.
+    const IControl* GetPhantomFreqControl() const { return phantomFreqControl; }
 
 private:
     void DeclareParams();
     /// The engine's geometry at the current sample rate.
     StftGeometry EngineGeometry() const;
     void BuildProcessingGraph();
+    /// Adds the editor's controls; every y is moved down by yOffset.
+    void BuildEditorLayout(IGraphics* graphics, int yOffset);
     void ReportEngineLatency();
     void DestroyOwned();
     void CollectChannelBuffers(double** inputs, double** outputs, int frameCount);
@@ -68,6 +78,7 @@ private:
     bool monoOutChanged = false;
     SecureRestarter restarter;
     bool adaptivePhantom = false;
+    IControl* phantomFreqControl = nullptr; // owned by the editor
 
     // The block's channel lists. They keep their storage from block to block so that, once
     // the largest block has been seen, rendering does not allocate; channels dropped in mono

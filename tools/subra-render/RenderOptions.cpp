@@ -24,6 +24,8 @@ bool ParseDouble(const std::string& text, double& out)
     return true;
 }
 
+} // namespace
+
 bool ParseInt(const std::string& text, long& out)
 {
     if (text.empty())
@@ -50,8 +52,6 @@ ParamAssignment ParseAssignment(const std::string& text)
         throw RenderError::Usage("--set " + a.name + ": '" + a.text + "' is not a number");
     return a;
 }
-
-} // namespace
 
 RenderOptions ParseRenderOptions(const std::vector<std::string>& args)
 {

@@ -36,6 +36,13 @@ struct RenderOptions
     bool version = false;
 };
 
+/// Parses one `NAME=VALUE`; throws a usage `RenderError` when it is not of that form or
+/// the value is not a finite number.
+ParamAssignment ParseAssignment(const std::string& text);
+
+/// Reads a whole decimal integer; false when text is anything else or out of range.
+bool ParseInt(const std::string& text, long& out);
+
 /// Parses the arguments after the program name. Throws a usage `RenderError` that
 /// names the offending argument. With --help or --version nothing else is checked.
 RenderOptions ParseRenderOptions(const std::vector<std::string>& args);

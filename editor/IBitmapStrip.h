@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+
+class RasterIBitmap;
+
+/// A loaded bitmap seen as a strip of equal frames stacked vertically (or side by side).
+/// The raster bitmap belongs to the editor-wide bitmap cache. A strip whose file could not be
+/// loaded has no bitmap but keeps a placeholder size, so that the layout still places its
+/// control and the control draws a visible placeholder instead of the picture.
+struct IBitmapStrip
+{
+    RasterIBitmap* bitmap = nullptr;
+    int32_t W = 0;
+    int32_t H = 0;
+    int32_t N = 1;
+    bool framesAreHorizontal = false;
+
+    IBitmapStrip() = default;
+    IBitmapStrip(RasterIBitmap* bmp, int32_t w, int32_t h, int32_t n = 1, bool horizontal = false)
+        : bitmap(bmp), W(w), H(h), N(n < 1 ? 1 : n), framesAreHorizontal(horizontal)
+    {
+    }
+
+    /// Height of one frame (the whole height for side-by-side frames).
+    int FrameHeight() const { return framesAreHorizontal ? H : H / N; }
+    int FrameWidth() const { return framesAreHorizontal ? W / N : W; }
+};
