@@ -148,8 +148,11 @@ void IControl::MarkDirty(bool informPlugin)
         char display[kDisplayTextSize];
         param->FormatForHost(param->Value(), false, display, true);
         FwString shown(display);
-        shown.Append(" ");
-        shown.Append(param->GetLabel());
+        if (param->GetLabel()[0] != '\0')
+        {
+            shown.Append(" ");
+            shown.Append(param->GetLabel());
+        }
         valueDisplay->SetTextFromPlugin(shown.Get());
     }
     if (nameDisplay)

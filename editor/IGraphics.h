@@ -192,7 +192,7 @@ protected:
 private:
     void DrawControl(IControl* control);
     bool DrawOrMeasureText(IText* style, const char* str, IRECT* rect, bool measure);
-    void DrawPlaceholder(const IRECT& rect);
+    void DrawPlaceholder(const IRECT& rect, float weight);
     IControl* CapturedOrUnder(int x, int y);
 
     FwMutex mutex;

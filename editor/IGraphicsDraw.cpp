@@ -178,9 +178,10 @@ bool IGraphics::DrawBitmap(const IBitmapStrip& strip, const IRECT& rect, int fra
     const IRECT dest = rect.Intersect(drawRECT);
     if (dest.W() <= 0 || dest.H() <= 0)
         return true;
+    const float weight = blend ? blend->weight : 1.0f;
     if (!strip.bitmap)
     {
-        DrawPlaceholder(rect);
+        DrawPlaceholder(rect, weight);
         return true;
     }
     int offset = 0;
@@ -195,13 +196,12 @@ bool IGraphics::DrawBitmap(const IBitmapStrip& strip, const IRECT& rect, int fra
         srcX += offset;
     else
         srcY += offset;
-    const float weight = blend ? blend->weight : 1.0f;
     const int mode = blend ? blend->RasterMode() : kRasterUseSourceAlpha;
     RasterBlit(target, strip.bitmap, dest.L, dest.T, srcX, srcY, dest.W(), dest.H(), weight, mode);
     return true;
 }
 
-void IGraphics::DrawPlaceholder(const IRECT& rect)
+void IGraphics::DrawPlaceholder(const IRECT& rect, float weight)
 {
     RasterIBitmap* target = drawBitmap.get();
     const IRECT clip = rect.Intersect(drawRECT);
@@ -209,7 +209,7 @@ void IGraphics::DrawPlaceholder(const IRECT& rect)
         return;
     // The lines are walked over the whole box and only their pixels inside the painted area
     // are set, so repainting a part of the box gives the same pixels as painting all of it.
-    RasterFillRect(target, clip.L, clip.T, clip.W(), clip.H(), kPlaceholderFill, 1.0f, 0);
+    RasterFillRect(target, clip.L, clip.T, clip.W(), clip.H(), kPlaceholderFill, weight, 0);
     const int l = rect.L, t = rect.T, r = rect.R - 1, b = rect.B - 1;
     const int lines[6][4] = {{l, t, r, t}, {l, b, r, b}, {l, t, l, b},
                              {r, t, r, b}, {l, t, r, b}, {l, b, r, t}};
@@ -224,7 +224,7 @@ void IGraphics::DrawPlaceholder(const IRECT& rect)
             const int y =
                 line[1] + (steps ? static_cast<int>(std::lround(double(dy) * s / steps)) : 0);
             if (clip.Contains(x, y))
-                RasterFillRect(target, x, y, 1, 1, kPlaceholderLine, 1.0f, 0);
+                RasterFillRect(target, x, y, 1, 1, kPlaceholderLine, weight, 0);
         }
     }
 }

@@ -51,7 +51,8 @@ FwString ICaptionControl::CaptionText() const
     char display[kCaptionTextSize];
     param->FormatForHost(param->Value(), false, display, true);
     FwString shown(display);
-    if (showParamLabel)
+    // A unitless value gets no trailing space, which would push centred text off centre.
+    if (showParamLabel && param->GetLabel()[0] != '\0')
     {
         shown.Append(" ");
         shown.Append(param->GetLabel());
