@@ -9,14 +9,12 @@ IBitmapControl::IBitmapControl(IAudioPlugin* plugin_, int x, int y, int paramIdx
                                const IBitmapStrip& strip_, const IChannelBlend& blend_)
     : IBitmapControl(plugin_, IRECT(x, y, x + strip_.FrameWidth(), y + strip_.FrameHeight()),
                      paramIdx_, strip_, blend_)
-{
-}
+{}
 
 IBitmapControl::IBitmapControl(IAudioPlugin* plugin_, const IRECT& rect_, int paramIdx_,
                                const IBitmapStrip& strip_, const IChannelBlend& blend_)
     : IControl(plugin_, rect_, paramIdx_, blend_), strip(strip_)
-{
-}
+{}
 
 int IBitmapControl::FrameForValue() const
 {

@@ -11,8 +11,7 @@ IBitmapControlAnim2::IBitmapControlAnim2(IAudioPlugin* plugin_, int x, int y,
                                          bool eased_, int frame_)
     : IBitmapControl(plugin_, x, y, -1, strip_), speed(speed_), pingPong(pingPong_), eased(eased_),
       frame(frame_)
-{
-}
+{}
 
 int IBitmapControlAnim2::FrameAt(uint64_t ms) const
 {

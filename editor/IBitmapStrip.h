@@ -20,8 +20,7 @@ struct IBitmapStrip
     IBitmapStrip() = default;
     IBitmapStrip(RasterIBitmap* bmp, int32_t w, int32_t h, int32_t n = 1, bool horizontal = false)
         : bitmap(bmp), W(w), H(h), N(n < 1 ? 1 : n), framesAreHorizontal(horizontal)
-    {
-    }
+    {}
 
     /// Height of one frame (the whole height for side-by-side frames).
     int FrameHeight() const { return framesAreHorizontal ? H : H / N; }

@@ -24,8 +24,7 @@ IControl::IControl(IAudioPlugin* plugin_, const IRECT& rect_, int paramIdx_,
                    const IChannelBlend& blend_)
     : plugin(plugin_), rect(rect_), targetRect(rect_), paramIdx(paramIdx_), auxParams(64),
       blend(blend_)
-{
-}
+{}
 
 IParam* IControl::GetParam() const
 {

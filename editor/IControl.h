@@ -46,8 +46,7 @@ public:
     virtual void MouseDown(int x, int y, const IMouseFlags& mod);
     virtual void MouseUp(int /*x*/, int /*y*/, const IMouseFlags& /*mod*/) {}
     virtual void MouseDrag(int /*x*/, int /*y*/, int /*dX*/, int /*dY*/, const IMouseFlags& /*mod*/)
-    {
-    }
+    {}
     /// Returns true when the click was taken as a double click.
     virtual bool MouseDoubleClick(int x, int y, const IMouseFlags& mod);
     virtual void MouseWheel(int /*x*/, int /*y*/, const IMouseFlags& /*mod*/, int /*delta*/) {}

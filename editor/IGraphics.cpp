@@ -22,8 +22,7 @@ constexpr int kScratchAlignment = 4;
 
 IGraphics::IGraphics(IAudioPlugin* plugin_, int width_, int height_, int fps_)
     : plugin(plugin_), width(width_), height(height_), fps(fps_ > 0 ? fps_ : kDefaultFPS)
-{
-}
+{}
 
 IGraphics::~IGraphics()
 {

@@ -19,8 +19,7 @@ constexpr double kWheelStepFine = 0.001;
 IKnobControl::IKnobControl(IAudioPlugin* plugin_, const IRECT& rect_, int paramIdx_,
                            EDirection direction_, double gearing_, const IChannelBlend& blend_)
     : IControl(plugin_, rect_, paramIdx_, blend_), direction(direction_), gearing(gearing_)
-{
-}
+{}
 
 void IKnobControl::MouseDrag(int /*x*/, int /*y*/, int dX, int dY, const IMouseFlags& mod)
 {
@@ -56,8 +55,7 @@ IKnobMultiControl::IKnobMultiControl(IAudioPlugin* plugin_, int x, int y, int pa
     : IKnobControl(plugin_, IRECT(x, y, x + strip_.FrameWidth(), y + strip_.FrameHeight()),
                    paramIdx_, direction_, gearing_, blend_),
       strip(strip_)
-{
-}
+{}
 
 int IKnobMultiControl::FrameForValue() const
 {

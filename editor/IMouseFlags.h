@@ -16,6 +16,5 @@ struct IMouseFlags
     IMouseFlags(bool l, bool r = false, bool s = false, bool c = false, bool a = false,
                 bool cmd = false)
         : L(l), R(r), S(s), C(c), A(a), Cmd(cmd)
-    {
-    }
+    {}
 };

@@ -83,8 +83,7 @@ FwString ICaptionControl::FitCaption(IGraphics* g, const FwString& full)
 {
     // Text wider than the field would spill over the panel around it: drop the unit first,
     // then characters from the end, until it fits.
-    auto fits = [&](const char* s)
-    {
+    auto fits = [&](const char* s) {
         IRECT r = rect;
         return !g->MeasureText(&text, s, &r) || r.W() <= rect.W();
     };

@@ -7,8 +7,7 @@ IToggleButtonControl::IToggleButtonControl(IAudioPlugin* plugin_, const IRECT& r
                                            const IBitmapStrip& strip_, const IChannelBlend& blend_,
                                            bool toggle_)
     : IControl(plugin_, rect_, paramIdx_, blend_), strip(strip_), toggle(toggle_)
-{
-}
+{}
 
 void IToggleButtonControl::MouseDown(int x, int y, const IMouseFlags& mod)
 {

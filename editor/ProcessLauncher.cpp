@@ -37,12 +37,9 @@ bool OpenWithSystemViewer(const std::string& target)
     if (pid < 0)
         return false;
     // The opener hands the file to the viewer and exits; reap it so it leaves no zombie.
-    std::thread(
-        [pid]
-        {
-            int status = 0;
-            waitpid(pid, &status, 0);
-        })
-        .detach();
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
     return true;
 }

@@ -45,8 +45,7 @@ std::string BaseName(const char* fileName)
 IGraphicsOffscreen::IGraphicsOffscreen(IAudioPlugin* plugin_, int width_, int height_, int fps_,
                                        const std::string& folder)
     : IGraphics(plugin_, width_, height_, fps_), resourceFolder(folder)
-{
-}
+{}
 
 void IGraphicsOffscreen::SetDefaultResourceFolder(const std::string& folder)
 {

@@ -107,12 +107,10 @@ TEST_F(SubraEditor, EveryControlIsInItsPlaceAndOrder)
         int param;
         int x, y, size;
     };
-    const KnobPlace knobs[] = {{Subra::kThreshold, 40, 88, kSmallKnob},
-                               {Subra::kPhantomFreq, 122, 72, kKnob},
-                               {Subra::kPhantomMix, 256, 72, kKnob},
-                               {Subra::kOutGain, 376, 251, kSmallKnob},
-                               {Subra::kSubOrder, 122, 234, kKnob},
-                               {Subra::kSubMix, 256, 234, kKnob}};
+    const KnobPlace knobs[] = {
+        {Subra::kThreshold, 40, 88, kSmallKnob}, {Subra::kPhantomFreq, 122, 72, kKnob},
+        {Subra::kPhantomMix, 256, 72, kKnob},    {Subra::kOutGain, 376, 251, kSmallKnob},
+        {Subra::kSubOrder, 122, 234, kKnob},     {Subra::kSubMix, 256, 234, kKnob}};
     for (const KnobPlace& k : knobs)
     {
         const IKnobMultiControl* knob = Knob(k.param);
@@ -219,12 +217,10 @@ TEST_F(SubraEditor, ValueFieldsShowTheParameterText)
         double value;
         const char* shown;
     };
-    const Case cases[] = {{Subra::kThreshold, -37.5, "-37.5 dB"},
-                          {Subra::kPhantomFreq, 120.0, "120.0 Hz"},
-                          {Subra::kPhantomMix, 33.3, "33.3 %"},
-                          {Subra::kOutGain, -6.0, "-6.0 dB"},
-                          {Subra::kSubOrder, 3.5, "3"},
-                          {Subra::kSubMix, 80.0, "80.0 %"}};
+    const Case cases[] = {
+        {Subra::kThreshold, -37.5, "-37.5 dB"}, {Subra::kPhantomFreq, 120.0, "120.0 Hz"},
+        {Subra::kPhantomMix, 33.3, "33.3 %"},   {Subra::kOutGain, -6.0, "-6.0 dB"},
+        {Subra::kSubOrder, 3.5, "3"},           {Subra::kSubMix, 80.0, "80.0 %"}};
     for (const Case& c : cases)
     {
         // As the host sets a parameter: the plugin applies it and tells the editor.

@@ -79,7 +79,10 @@ Box FieldBox(const KnobPlace& k)
     return {left, knob.b + 14, left + field.r, knob.b + 28};
 }
 
-std::string At(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
+std::string At(int x, int y)
+{
+    return std::to_string(x) + "," + std::to_string(y);
+}
 
 /// NAME=VALUE lines of --print-state.
 std::map<std::string, double> ParseState(const std::string& text)
@@ -144,8 +147,7 @@ TEST_F(SubraEditorProgram, DraggingPhantMixUpRaisesItByDistanceOverFourKnobHeigh
     const int height = knob.b - knob.t;
     for (int dy : {-10, -25, 15})
     {
-        const auto state =
-            State({"--drag", At(mix.x + 5, mix.y + 5) + ",0," + std::to_string(dy)});
+        const auto state = State({"--drag", At(mix.x + 5, mix.y + 5) + ",0," + std::to_string(dy)});
         EXPECT_NEAR(state.at("PhantomMix"), 50.0 - 100.0 * dy / height / 4.0, 1e-6) << dy;
         EXPECT_DOUBLE_EQ(state.at("PhantomFreq"), 20.0);
     }
@@ -183,8 +185,8 @@ TEST_F(SubraEditorProgram, TypingIntoAValueFieldSetsTheParameter)
                           Case{"OutGain", "99", 12.0}, Case{"SubMix", "12.3", 12.3}})
     {
         const Box field = FieldBox(Knob(c.param));
-        const auto state = State({"--click", At((field.l + field.r) / 2, (field.t + field.b) / 2),
-                                  "--type", c.typed});
+        const auto state = State(
+            {"--click", At((field.l + field.r) / 2, (field.t + field.b) / 2), "--type", c.typed});
         EXPECT_NEAR(state.at(c.param), c.expected, 1e-9) << c.param;
     }
 }
@@ -192,9 +194,9 @@ TEST_F(SubraEditorProgram, TypingIntoAValueFieldSetsTheParameter)
 TEST_F(SubraEditorProgram, SubOctaveFieldOpensNoEntry)
 {
     const Box field = FieldBox(Knob("SubOrder"));
-    const ProgramResult r = Run({"--print-state", "--click",
-                                 At((field.l + field.r) / 2, (field.t + field.b) / 2), "--type",
-                                 "3"});
+    const ProgramResult r =
+        Run({"--print-state", "--click", At((field.l + field.r) / 2, (field.t + field.b) / 2),
+             "--type", "3"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("no value field is open"), std::string::npos) << r.err;
 }
@@ -216,9 +218,9 @@ TEST_F(SubraEditorProgram, AdaptiveModeGraysThePhantomFrequencyKnob)
 
     const std::string drag = At(freq.x + 5, freq.y + 5) + ",0,-30";
     EXPECT_DOUBLE_EQ(State({"--set", "AdaptivePhant=1", "--drag", drag}).at("PhantomFreq"), 20.0);
-    EXPECT_DOUBLE_EQ(State({"--click", At(kCheckBoxX + 4, kAdaptiveY + 4), "--drag", drag})
-                         .at("PhantomFreq"),
-                     20.0)
+    EXPECT_DOUBLE_EQ(
+        State({"--click", At(kCheckBoxX + 4, kAdaptiveY + 4), "--drag", drag}).at("PhantomFreq"),
+        20.0)
         << "switched on by a click, too";
     EXPECT_GT(State({"--drag", drag}).at("PhantomFreq"), 20.0);
 }
@@ -267,7 +269,8 @@ TEST_F(SubraEditorProgram, MissingArtworkIsReportedAndDrawnAsPlaceholders)
     EXPECT_NE(r.err.find("missing artwork 'resources/img/background.png'"), std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("'resources/img/help-button.png'"), std::string::npos);
-    EXPECT_EQ(r.err.find("'resources/img/checkbox.png'"), r.err.rfind("'resources/img/checkbox.png'"))
+    EXPECT_EQ(r.err.find("'resources/img/checkbox.png'"),
+              r.err.rfind("'resources/img/checkbox.png'"))
         << "each file is named once";
     std::unique_ptr<RasterIBitmap> picture(RasterLoadPng(dir.File("bare.png").c_str()));
     ASSERT_TRUE(picture);

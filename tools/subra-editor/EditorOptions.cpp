@@ -46,8 +46,7 @@ EditorOptions ParseEditorOptions(const std::vector<std::string>& args, int width
     for (size_t i = 0; i < args.size(); ++i)
     {
         const std::string& name = args[i];
-        auto value = [&]() -> const std::string&
-        {
+        auto value = [&]() -> const std::string& {
             if (i + 1 >= args.size())
                 throw RenderError::Usage(name + " needs a value");
             return args[++i];

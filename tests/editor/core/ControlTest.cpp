@@ -4,9 +4,9 @@
 #include "EditorTestPlugin.h"
 #include "IBitmapControl.h"
 #include "IBitmapControlAnim2.h"
+#include "IGraphicsOffscreen.h"
 #include "IKnobMultiControl.h"
 #include "IToggleButtonControl.h"
-#include "IGraphicsOffscreen.h"
 
 #include <gtest/gtest.h>
 
@@ -36,9 +36,9 @@ struct FrameCase
 TEST(ControlFrames, KnobShowsTheFrameOfItsValue)
 {
     const FrameCase cases[] = {
-        {180, 0.0, 1},      {180, 0.5, 91},      {180, 1.0, 180},    {180, 1.0 / 179, 2},
-        {180, 0.4 / 179, 1}, {4, 0.0, 1},        {4, 1.0 / 3, 2},    {4, 2.0 / 3, 3},
-        {4, 1.0, 4},        {4, -0.5, 1},        {4, 7.0, 4},        {1, 0.7, 1},
+        {180, 0.0, 1},       {180, 0.5, 91}, {180, 1.0, 180}, {180, 1.0 / 179, 2},
+        {180, 0.4 / 179, 1}, {4, 0.0, 1},    {4, 1.0 / 3, 2}, {4, 2.0 / 3, 3},
+        {4, 1.0, 4},         {4, -0.5, 1},   {4, 7.0, 4},     {1, 0.7, 1},
     };
     EditorTestPlugin plugin;
     for (const FrameCase& c : cases)
@@ -115,18 +115,15 @@ TEST(KnobDrag, MovesTheValueByDistanceOverSizeAndGearing)
         {"down by its height", IKnobControl::kVertical, 0, 40, IMouseFlags(true), 0.5, 0.25},
         {"sideways moves a vertical knob not at all", IKnobControl::kVertical, 40, 0,
          IMouseFlags(true), 0.5, 0.5},
-        {"shift: a fortieth", IKnobControl::kVertical, 0, -40,
-         IMouseFlags(true, false, true), 0.5, 0.525},
+        {"shift: a fortieth", IKnobControl::kVertical, 0, -40, IMouseFlags(true, false, true), 0.5,
+         0.525},
         {"control: a fortieth", IKnobControl::kVertical, 0, -40,
          IMouseFlags(true, false, false, true), 0.5, 0.525},
-        {"past the top is clamped", IKnobControl::kVertical, 0, -400, IMouseFlags(true), 0.5,
-         1.0},
+        {"past the top is clamped", IKnobControl::kVertical, 0, -400, IMouseFlags(true), 0.5, 1.0},
         {"past the bottom is clamped", IKnobControl::kVertical, 0, 400, IMouseFlags(true), 0.5,
          0.0},
-        {"horizontal, rightwards", IKnobControl::kHorizontal, 40, 10, IMouseFlags(true), 0.5,
-         0.75},
-        {"horizontal, mostly up", IKnobControl::kHorizontal, 10, -40, IMouseFlags(true), 0.5,
-         0.75},
+        {"horizontal, rightwards", IKnobControl::kHorizontal, 40, 10, IMouseFlags(true), 0.5, 0.75},
+        {"horizontal, mostly up", IKnobControl::kHorizontal, 10, -40, IMouseFlags(true), 0.5, 0.75},
     };
     EditorTestPlugin plugin;
     for (const DragCase& c : cases)
@@ -235,8 +232,7 @@ TEST(ControlValues, DoubleClickWithinTheWindowRestoresTheDefault)
         editor.SetClock(10000);
         knob->MouseDown(1, 1, IMouseFlags(true));
         editor.SetClock(10000 + c.gapMs);
-        EXPECT_EQ(knob->MouseDoubleClick(1, 1, IMouseFlags(true)), c.takenAsDoubleClick)
-            << c.gapMs;
+        EXPECT_EQ(knob->MouseDoubleClick(1, 1, IMouseFlags(true)), c.takenAsDoubleClick) << c.gapMs;
         EXPECT_DOUBLE_EQ(knob->GetValue(), c.takenAsDoubleClick ? 0.2 : 0.8) << c.gapMs;
     }
 }
@@ -262,8 +258,7 @@ TEST(CheckBox, ClickInsideFlipsBetweenTheClamps)
     for (const Case& c : cases)
     {
         EditorTestPlugin plugin;
-        IToggleButtonControl box(&plugin, IRECT(0, 0, 20, 20), 6,
-                                 IBitmapStrip(nullptr, 20, 40, 2));
+        IToggleButtonControl box(&plugin, IRECT(0, 0, 20, 20), 6, IBitmapStrip(nullptr, 20, 40, 2));
         box.SetValue(c.start);
         box.MouseDown(c.x, 5, c.mod);
         EXPECT_DOUBLE_EQ(box.GetValue(), c.expected) << c.start << " at x " << c.x;

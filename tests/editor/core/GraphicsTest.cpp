@@ -23,8 +23,7 @@ class ProbeControl : public IControl
 {
 public:
     ProbeControl(IAudioPlugin* plugin, const IRECT& r, int param = -1) : IControl(plugin, r, param)
-    {
-    }
+    {}
     bool Draw(IGraphics*) override
     {
         ++draws;
@@ -130,8 +129,8 @@ TEST_F(EditorFixture, UndecodableBitmapIsTreatedAsMissing)
 
 TEST_F(EditorFixture, BackgroundGoesBeneathEverything)
 {
-    auto* knob = Add(new IKnobMultiControl(&plugin, 10, 10, 2,
-                                           editor->LoadStrip(7110, "knob.png", 180)));
+    auto* knob =
+        Add(new IKnobMultiControl(&plugin, 10, 10, 2, editor->LoadStrip(7110, "knob.png", 180)));
     editor->SetBackground(7111, "background.png");
     ASSERT_EQ(editor->NControls(), 2);
     EXPECT_EQ(editor->GetControl(1), knob);
@@ -143,14 +142,14 @@ TEST_F(EditorFixture, BackgroundGoesBeneathEverything)
 
 TEST_F(EditorFixture, ControlUnderThePointerIsTheTopmostThatTakesTheMouse)
 {
-    Add(new ProbeControl(&plugin, IRECT(0, 0, 200, 150)));            // 0 background
-    Add(new ProbeControl(&plugin, IRECT(10, 10, 50, 50), 2));         // 1
-    Add(new ProbeControl(&plugin, IRECT(30, 30, 70, 70), 4));         // 2 over 1
-    auto* hidden = Add(new ProbeControl(&plugin, IRECT(80, 80, 90, 90)));   // 3
-    auto* deaf = Add(new ProbeControl(&plugin, IRECT(100, 0, 120, 20)));    // 4
-    auto* gray = Add(new ProbeControl(&plugin, IRECT(0, 80, 20, 100), 1));  // 5
-    auto* grayMO = Add(new ProbeControl(&plugin, IRECT(40, 80, 60, 100)));  // 6
-    Add(new ProbeControl(&plugin, IRECT(150, 0, 150, 0)));            // 7 empty
+    Add(new ProbeControl(&plugin, IRECT(0, 0, 200, 150)));                 // 0 background
+    Add(new ProbeControl(&plugin, IRECT(10, 10, 50, 50), 2));              // 1
+    Add(new ProbeControl(&plugin, IRECT(30, 30, 70, 70), 4));              // 2 over 1
+    auto* hidden = Add(new ProbeControl(&plugin, IRECT(80, 80, 90, 90)));  // 3
+    auto* deaf = Add(new ProbeControl(&plugin, IRECT(100, 0, 120, 20)));   // 4
+    auto* gray = Add(new ProbeControl(&plugin, IRECT(0, 80, 20, 100), 1)); // 5
+    auto* grayMO = Add(new ProbeControl(&plugin, IRECT(40, 80, 60, 100))); // 6
+    Add(new ProbeControl(&plugin, IRECT(150, 0, 150, 0)));                 // 7 empty
     hidden->SetHidden(true);
     deaf->SetIgnoresMouse(true);
     gray->SetGrayed(true);
@@ -164,10 +163,10 @@ TEST_F(EditorFixture, ControlUnderThePointerIsTheTopmostThatTakesTheMouse)
         int expected;
     };
     const Case cases[] = {
-        {15, 15, false, 1},  {35, 35, false, 2},  {49, 49, false, 2},  {50, 50, false, 2},
-        {69, 69, false, 2},  {70, 70, false, 0},  {9, 9, false, 0},    {85, 85, false, 0},
-        {110, 10, false, 0}, {10, 90, false, 0},  {10, 90, true, 0},   {50, 90, false, 0},
-        {50, 90, true, 6},   {150, 0, false, 0},  {-1, -1, false, -1}, {200, 150, false, -1},
+        {15, 15, false, 1},  {35, 35, false, 2}, {49, 49, false, 2},  {50, 50, false, 2},
+        {69, 69, false, 2},  {70, 70, false, 0}, {9, 9, false, 0},    {85, 85, false, 0},
+        {110, 10, false, 0}, {10, 90, false, 0}, {10, 90, true, 0},   {50, 90, false, 0},
+        {50, 90, true, 6},   {150, 0, false, 0}, {-1, -1, false, -1}, {200, 150, false, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(editor->ControlAt(c.x, c.y, c.forMouseOver), c.expected)
@@ -341,7 +340,7 @@ TEST_F(EditorFixture, NothingToPaintIsNotAFailure)
 TEST_F(EditorFixture, StrictRedrawPaintsEveryControlMeetingTheArea)
 {
     auto* inside = Add(new ProbeControl(&plugin, IRECT(10, 10, 20, 20)));
-    auto* touching = Add(new ProbeControl(&plugin, IRECT(0, 0, 5, 5))); // ends on the edge
+    auto* touching = Add(new ProbeControl(&plugin, IRECT(0, 0, 5, 5)));   // ends on the edge
     auto* beyond = Add(new ProbeControl(&plugin, IRECT(20, 20, 40, 40))); // starts past it
     auto* hidden = Add(new ProbeControl(&plugin, IRECT(10, 10, 20, 20)));
     hidden->SetHidden(true);
@@ -360,8 +359,8 @@ TEST_F(EditorFixture, StrictRedrawPaintsEveryControlMeetingTheArea)
 TEST_F(EditorFixture, KnobPaintsTheFrameOfItsValue)
 {
     editor->SetBackground(7120, "background.png");
-    auto* knob = Add(new IKnobMultiControl(&plugin, 30, 40, 2,
-                                           editor->LoadStrip(7121, "knob.png", 180)));
+    auto* knob =
+        Add(new IKnobMultiControl(&plugin, 30, 40, 2, editor->LoadStrip(7121, "knob.png", 180)));
     editor->SetStrictRedraw(false);
     knob->ValueFromHost(0.0);
     knob->ValueFromHost(0.5);
@@ -379,8 +378,8 @@ TEST_F(EditorFixture, KnobPaintsTheFrameOfItsValue)
 TEST_F(EditorFixture, GrayedKnobIsDrawnAtAQuarterOverTheBackground)
 {
     editor->SetBackground(7130, "background.png");
-    auto* knob = Add(new IKnobMultiControl(&plugin, 30, 40, 2,
-                                           editor->LoadStrip(7131, "knob.png", 180)));
+    auto* knob =
+        Add(new IKnobMultiControl(&plugin, 30, 40, 2, editor->LoadStrip(7131, "knob.png", 180)));
     editor->SetStrictRedraw(false);
     knob->ValueFromHost(0.0);
     knob->SetGrayed(true);
@@ -420,8 +419,8 @@ TEST_F(EditorFixture, OverlappingControlsAreRepaintedInTheirStackingOrder)
 TEST_F(EditorFixture, MissingBitmapIsDrawnAsACrossedBox)
 {
     editor->SetBackground(7150, "background.png");
-    auto* knob = Add(new IKnobMultiControl(&plugin, 30, 40, 2,
-                                           editor->LoadStrip(7151, "gone.png", 180)));
+    auto* knob =
+        Add(new IKnobMultiControl(&plugin, 30, 40, 2, editor->LoadStrip(7151, "gone.png", 180)));
     editor->PaintAll();
     const IRECT r = knob->GetRECT();
     ASSERT_EQ(r, IRECT(30, 40, 70, 80));
@@ -467,12 +466,13 @@ TEST_F(ValueEntry, TypedTextBecomesTheValue)
         const char* typed;
         double expected;
     };
-    const Case cases[] = {
-        {2, "70", 70.0},    {2, "12.5 %", 12.5}, {2, "abc", 0.0},  {2, "250", 100.0},
-        {2, "-3", 0.0},     {2, "nan", 50.0},    {2, "inf", 50.0}, {0, "-60", -60.0},
-        {9, "-20", 20.0},   // shown negated: the user types what is shown
-        {6, "1", 1.0},      {3, "3.7", 3.7},
-    };
+    const Case cases[] =
+        {
+            {2, "70", 70.0},  {2, "12.5 %", 12.5}, {2, "abc", 0.0},  {2, "250", 100.0},
+            {2, "-3", 0.0},   {2, "nan", 50.0},    {2, "inf", 50.0}, {0, "-60", -60.0},
+            {9, "-20", 20.0}, // shown negated: the user types what is shown
+            {6, "1", 1.0},    {3, "3.7", 3.7},
+        };
     for (const Case& c : cases)
     {
         EditorTestPlugin fresh;
@@ -589,8 +589,7 @@ TEST_F(EditorFixture, MeasuringCentredTextCentresItOnTheRectangle)
 TEST_F(EditorFixture, HelpButtonAsksThePlatformToOpenItsDocument)
 {
     const std::string manual = art.File("a manual \"quoted\" $(true).pdf");
-    Add(new IHelpButtonControl(&plugin, 10, 10, IBitmapStrip(nullptr, 20, 20, 1),
-                               manual.c_str()));
+    Add(new IHelpButtonControl(&plugin, 10, 10, IBitmapStrip(nullptr, 20, 20, 1), manual.c_str()));
     editor->MouseDown(15, 15, IMouseFlags(true));
     EXPECT_EQ(editor->OpenedAddresses(), std::vector<std::string>{manual});
 }

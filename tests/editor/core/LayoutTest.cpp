@@ -105,8 +105,7 @@ TEST_F(Layout, TitleSizesSetFontAndHeightAboveTheWidget)
     {
         IGraphicsOffscreen ed(&plugin, 454, 375, 0, art.Path());
         GUIHelper9 helper;
-        helper.AddCheckBox(&plugin, &ed, 8120, "box.png", 2, 386, c.y, 6, "MONO OUT",
-                           c.titleSize);
+        helper.AddCheckBox(&plugin, &ed, 8120, "box.png", 2, 386, c.y, 6, "MONO OUT", c.titleSize);
         helper.AttachAll(&ed);
         const auto* title = dynamic_cast<const ITextControl*>(ed.GetControl(1));
         ASSERT_NE(title, nullptr);
@@ -133,10 +132,10 @@ TEST_F(Layout, CheckBoxIsOneFrameTall)
 TEST_F(Layout, FixedValueFieldOpensNoEntry)
 {
     GUIHelper9 helper;
-    helper.AddKnobFixedValue(&plugin, editor.get(), 8105, "small-knob.png", 180, 1.0, 122, 234,
-                             3, "SUB OCT.", 8104, "field.png");
-    helper.AddKnob(&plugin, editor.get(), 8105, "small-knob.png", 180, 1.0, 256, 234, 4,
-                   "SUB MIX", 8104, "field.png", GUIHelper9::kTitleNormal);
+    helper.AddKnobFixedValue(&plugin, editor.get(), 8105, "small-knob.png", 180, 1.0, 122, 234, 3,
+                             "SUB OCT.", 8104, "field.png");
+    helper.AddKnob(&plugin, editor.get(), 8105, "small-knob.png", 180, 1.0, 256, 234, 4, "SUB MIX",
+                   8104, "field.png", GUIHelper9::kTitleNormal);
     helper.AttachAll(editor.get());
     // bitmaps: field, field; widgets: knob, knob; texts: title, value, title, value
     ASSERT_EQ(editor->NControls(), 8);
@@ -160,12 +159,12 @@ TEST_F(Layout, FixedValueFieldOpensNoEntry)
 TEST_F(Layout, BottomRowPlacements)
 {
     GUIHelper9 helper;
-    IControl* version = helper.AddVersionText(&plugin, editor.get(), "5.0.8",
-                                              GUIHelper9::kPlaceBottomCenter);
+    IControl* version =
+        helper.AddVersionText(&plugin, editor.get(), "5.0.8", GUIHelper9::kPlaceBottomCenter);
     IBitmapControlAnim2* logo = helper.AddAnimatedLogo(&plugin, editor.get(), 8103, "logo.png",
                                                        GUIHelper9::kPlaceBottomCenter);
-    IControl* plate =
-        helper.AddNamePlate(&plugin, editor.get(), 8102, "plate.png", GUIHelper9::kPlaceBottomCenter);
+    IControl* plate = helper.AddNamePlate(&plugin, editor.get(), 8102, "plate.png",
+                                          GUIHelper9::kPlaceBottomCenter);
     IHelpButtonControl* help =
         helper.AddHelpButton(&plugin, editor.get(), 8115, "help.png",
                              "manual/ZT-Subra_manual-EN.pdf", GUIHelper9::kPlaceBottomCenter);
@@ -193,14 +192,14 @@ TEST_F(Layout, BottomRowPlacements)
 TEST_F(Layout, OtherPlacements)
 {
     GUIHelper9 helper;
-    IControl* logo = helper.AddAnimatedLogo(&plugin, editor.get(), 8103, "logo.png",
-                                            GUIHelper9::kPlaceTop);
-    IControl* plate = helper.AddNamePlate(&plugin, editor.get(), 8102, "plate.png",
-                                          GUIHelper9::kPlaceTop);
+    IControl* logo =
+        helper.AddAnimatedLogo(&plugin, editor.get(), 8103, "logo.png", GUIHelper9::kPlaceTop);
+    IControl* plate =
+        helper.AddNamePlate(&plugin, editor.get(), 8102, "plate.png", GUIHelper9::kPlaceTop);
     IControl* help = helper.AddHelpButton(&plugin, editor.get(), 8115, "help.png", "x.pdf",
                                           GUIHelper9::kPlaceTop);
-    IControl* left = helper.AddVersionText(&plugin, editor.get(), "1.2.3",
-                                           GUIHelper9::kPlaceBottomLeft);
+    IControl* left =
+        helper.AddVersionText(&plugin, editor.get(), "1.2.3", GUIHelper9::kPlaceBottomLeft);
     helper.AttachAll(editor.get());
     EXPECT_EQ(logo->GetRECT(), IRECT(404, 0, 454, 30));
     EXPECT_EQ(plate->GetRECT(), IRECT(5, 6, 125, 30));

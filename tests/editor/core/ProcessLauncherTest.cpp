@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Programs are started with an argument vector: no character of an argument reaches a shell.
-#include "ArtFolder.h"
 #include "ProcessLauncher.h"
+#include "ArtFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,12 @@ namespace
 TEST(ProcessLauncher, ArgumentsArriveUntouched)
 {
     ArtFolder folder;
-    const char* names[] = {"plain.pdf", "with space.pdf", "quote\" and ' both.pdf",
-                           "$(touch injected).pdf", "semi;colon|pipe&amp.pdf", "-starts-with-dash"};
+    const char* names[] = {"plain.pdf",
+                           "with space.pdf",
+                           "quote\" and ' both.pdf",
+                           "$(touch injected).pdf",
+                           "semi;colon|pipe&amp.pdf",
+                           "-starts-with-dash"};
     for (const char* name : names)
     {
         const pid_t pid = SpawnProgram({"touch", "--", folder.File(name)});
