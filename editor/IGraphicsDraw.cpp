@@ -244,6 +244,9 @@ bool IGraphics::DrawOrMeasureText(IText* style, const char* str, IRECT* rect, bo
 {
     if (!str || !*str || !style || !rect)
         return true;
+    // Fonts are shared by every editor of the process and render their glyphs on first use
+    // into shared scratch memory: one editor draws text at a time.
+    FwMutexLock lock(Fonts().mutex);
     RasterIFont* font = FontFor(style);
     if (!font)
         return false;
