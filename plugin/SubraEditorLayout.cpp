@@ -6,6 +6,7 @@
 #include "GUIHelper9.h"
 #include "IGraphics.h"
 #include "IKnobMultiControl.h"
+#include "SubraIdentity.h"
 
 namespace
 {
@@ -60,7 +61,6 @@ constexpr CheckBoxSpec kCheckBoxes[] = {
     {"ADAPTIVE", Subra::kAdaptivePhant, 120, 386, 100},
 };
 
-constexpr const char* kVersionText = "5.0.8";
 constexpr int kLogoId = 103;
 constexpr const char* kLogoFile = "resources/img/logo-anim.png";
 constexpr int kNamePlateId = 102;
@@ -91,7 +91,7 @@ void Subra::BuildEditorLayout(IGraphics* graphics, int yOffset)
         helper.AddCheckBox(this, graphics, c.bitmapId, kCheckBoxFile, kCheckBoxFrames, c.x,
                            c.y + yOffset, c.param, c.title, GUIHelper9::kTitleSmall);
 
-    helper.AddVersionText(this, graphics, kVersionText, GUIHelper9::kPlaceBottomCenter);
+    helper.AddVersionText(this, graphics, SubraIdentity::kVersion, GUIHelper9::kPlaceBottomCenter);
     helper.AddAnimatedLogo(this, graphics, kLogoId, kLogoFile, GUIHelper9::kPlaceBottomCenter);
     helper.AddNamePlate(this, graphics, kNamePlateId, kNamePlateFile,
                         GUIHelper9::kPlaceBottomCenter);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "IAudioPluginTest.h"
-#include "SampleParams.h"
+#include "SubraParams.h"
 
 #include <vector>
 
@@ -24,7 +24,7 @@ public:
         : IAudioPluginTest(TestInstanceInfo(), 10, "1-1-0 2-2-0", 1, "Editor Test", "", "Tarnwig",
                            0x10000, 0x74657374, 0x54727767, 0, false, false, false)
     {
-        DefineSampleParams(*this);
+        SubraParams::DefineAll(*this);
         IParam* e = GetParam(kEnumParam);
         e->DefineEnum("Mode", 1, 3);
         e->AddDisplayText(0, "Low");
