@@ -57,11 +57,12 @@ std::vector<std::string> EditorSession::MissingArt() const
     return files;
 }
 
-size_t EditorSession::StateSize() const
+std::vector<uint8_t> EditorSession::State() const
 {
     IByteChunk chunk;
     plugin->SerializeParams(&chunk);
-    return static_cast<size_t>(chunk.Size());
+    const uint8_t* bytes = chunk.GetBytes();
+    return std::vector<uint8_t>(bytes, bytes + chunk.Size());
 }
 
 bool EditorSession::LoadState(const std::vector<uint8_t>& bytes)

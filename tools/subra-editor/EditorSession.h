@@ -46,7 +46,8 @@ public:
     /// Artwork the editor could not load, each file once.
     std::vector<std::string> MissingArt() const;
 
-    size_t StateSize() const;
+    /// The current state: the parameter values as a host saves them.
+    std::vector<uint8_t> State() const;
     /// Applies a saved state; false when the plugin refuses it.
     bool LoadState(const std::vector<uint8_t>& bytes);
     void SetParam(int id, double value);

@@ -60,9 +60,10 @@ int Run(const std::vector<std::string>& args, const std::string& defaultBundle, 
         err << kProgram << ": warning: missing artwork '" << file << "', drawn as a crossed box\n";
 
     // The saved state, then single settings, as a host restores a project.
-    if (!o.statePath.empty() && !session.LoadState(ReadStateFile(o.statePath, session.StateSize())))
-        throw RenderError::Processing("state file '" + o.statePath + "' was refused by the plugin");
     const std::vector<ParamSpec> table = ParamTableOf(session);
+    if (!o.statePath.empty() &&
+        !session.LoadState(ReadStateFile(o.statePath, table, session.State())))
+        throw RenderError::Processing("state file '" + o.statePath + "' was refused by the plugin");
     for (const ParamSetting& s : ResolveAssignments(table, o.assignments))
         session.SetParam(s.id, s.value);
 
