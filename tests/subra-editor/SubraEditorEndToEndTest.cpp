@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -255,6 +256,42 @@ TEST_F(SubraEditorProgram, SameArgumentsGiveTheSamePicture)
     EXPECT_EQ(Differences(*a, *b, {0, 0, 0, 0}), std::make_pair(0, 0));
     EXPECT_EQ(a->Width(), 454);
     EXPECT_EQ(a->Height(), 375);
+}
+
+TEST_F(SubraEditorProgram, DefaultEditorMatchesTheReviewedPicture)
+{
+    // A change of the look, meant or not, shows here first. Each component may differ by a
+    // little (glyph rasterizers of other versions round differently); only a few pixels may
+    // differ by more. A new reference is made with
+    //   subra-editor --snapshot tests/subra-editor/reference/editor-default.png
+    // and looked at before it is committed.
+    constexpr int kComponentTolerance = 24;
+    constexpr int kPixelsAllowedBeyond = 150; // of 454 x 375
+    std::unique_ptr<RasterIBitmap> reference(RasterLoadPng(SUBRA_EDITOR_REFERENCE));
+    ASSERT_TRUE(reference) << SUBRA_EDITOR_REFERENCE;
+    const auto fresh = Snapshot("fresh.png", {});
+    ASSERT_TRUE(fresh);
+    ASSERT_EQ(fresh->Width(), reference->Width());
+    ASSERT_EQ(fresh->Height(), reference->Height());
+    int beyond = 0;
+    Box where{fresh->Width(), fresh->Height(), 0, 0};
+    for (int y = 0; y < fresh->Height(); ++y)
+        for (int x = 0; x < fresh->Width(); ++x)
+        {
+            const RasterPixel a = RasterRow(*fresh, y)[x], b = RasterRow(*reference, y)[x];
+            const int worst = std::max({std::abs(RasterRed(a) - RasterRed(b)),
+                                        std::abs(RasterGreen(a) - RasterGreen(b)),
+                                        std::abs(RasterBlue(a) - RasterBlue(b)),
+                                        std::abs(RasterAlpha(a) - RasterAlpha(b))});
+            if (worst <= kComponentTolerance)
+                continue;
+            ++beyond;
+            where = {std::min(where.l, x), std::min(where.t, y), std::max(where.r, x + 1),
+                     std::max(where.b, y + 1)};
+        }
+    EXPECT_LE(beyond, kPixelsAllowedBeyond)
+        << "pixels differ from the reference within (" << where.l << ", " << where.t << ", "
+        << where.r << ", " << where.b << ")";
 }
 
 TEST_F(SubraEditorProgram, MissingArtworkIsReportedAndDrawnAsPlaceholders)
