@@ -2,6 +2,7 @@
 #include "DemoSignal.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -20,9 +21,17 @@ constexpr int kArpeggio[4] = {76, 79, 83, 86};
 // Pad chord, E minor seventh around 200 Hz.
 constexpr int kPad[4] = {52, 55, 59, 62};
 
+// The frequencies of all MIDI notes, worked out once: the sample loops look them up rather than
+// calling pow for every sample.
 double MidiToHz(int note)
 {
-    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+    static const std::array<double, 128> table = [] {
+        std::array<double, 128> hz{};
+        for (int n = 0; n < 128; ++n)
+            hz[static_cast<size_t>(n)] = 440.0 * std::pow(2.0, (n - 69) / 12.0);
+        return hz;
+    }();
+    return table[static_cast<size_t>(note)];
 }
 
 // xorshift32 with a fixed seed: identical noise on every run and platform.
