@@ -5,6 +5,7 @@
 // partials to follow and both synthesizers are busy. Spectra are prepared beforehand; the
 // transform itself belongs to the STFT engine's benchmark.
 #include "Fft.h"
+#include "NumericConstants.h"
 #include "SubraProcess2.h"
 #include "Windows.h"
 
@@ -22,7 +23,6 @@ constexpr int kN = 2048;
 constexpr int kHop = kN / 4;
 constexpr int kFrames = 64;
 constexpr double kHopSeconds = kHop / kRate;
-constexpr double kPi = 3.14159265358979323846;
 
 struct Material
 {

@@ -6,6 +6,7 @@
 // without flush-to-zero.
 #include "AllocationCounter.h"
 #include "IIRFilterLow12dB.h"
+#include "NumericConstants.h"
 #include "ScopedFlushDenormals.h"
 #include "Subra.h"
 
@@ -35,10 +36,10 @@ Signal BassSignal(size_t n)
     {
         const double t = static_cast<double>(i) / kRate;
         const double f0 = 45.0 + 20.0 * std::floor(std::fmod(t * 2.0, 3.0));
-        const double bass = 0.4 * std::sin(2 * M_PI * f0 * t) + 0.2 * std::sin(4 * M_PI * f0 * t) +
-                            0.1 * std::sin(6 * M_PI * f0 * t);
-        s[0][i] = bass + 0.05 * std::sin(2 * M_PI * 1800.0 * t);
-        s[1][i] = 0.9 * bass + 0.05 * std::sin(2 * M_PI * 2600.0 * t);
+        const double bass = 0.4 * std::sin(2 * kPi * f0 * t) + 0.2 * std::sin(4 * kPi * f0 * t) +
+                            0.1 * std::sin(6 * kPi * f0 * t);
+        s[0][i] = bass + 0.05 * std::sin(2 * kPi * 1800.0 * t);
+        s[1][i] = 0.9 * bass + 0.05 * std::sin(2 * kPi * 2600.0 * t);
     }
     return s;
 }
@@ -50,8 +51,8 @@ Signal HighTone(size_t n)
     for (size_t i = 0; i < n; ++i)
     {
         const double t = static_cast<double>(i) / kRate;
-        s[0][i] = 0.4 * std::sin(2 * M_PI * 1000.0 * t);
-        s[1][i] = 0.4 * std::sin(2 * M_PI * 1000.0 * t + 0.5);
+        s[0][i] = 0.4 * std::sin(2 * kPi * 1000.0 * t);
+        s[1][i] = 0.4 * std::sin(2 * kPi * 1000.0 * t + 0.5);
     }
     return s;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "AuTestPlugin.h"
+#include "NumericConstants.h"
 
 #include <cmath>
 
@@ -48,7 +49,7 @@ void AuTestPlugin::ProcessBlock(double** inputs, double** outputs, int frameCoun
 {
     ++blocks;
     GetTime(&lastTime);
-    const double gain = std::exp(GetParam(kGain)->Value() * 0.1151292546497);
+    const double gain = std::exp(GetParam(kGain)->Value() * kNeperPerDb);
     const int nIn = InputConnected(1) ? 2 : 1;
     for (int c = 0; c < 2; ++c)
     {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "IIRFilterLow12dB.h"
+#include "NumericConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
 
 // Steady-state gain of the filter for a sine, measured by running it: the peak of the output
 // over the last periods after the transient has died away.

@@ -3,6 +3,7 @@
 
 #include "Fft.h"
 #include "FwTypedBuf.h"
+#include "NumericConstants.h"
 #include "Windows.h"
 
 #include <cmath>
@@ -11,10 +12,11 @@
 // Signals and spectra shared by the bass-engine tests.
 namespace testsig
 {
-constexpr double kPi = 3.14159265358979323846;
+using ::kPi;
 
 /// Sum of sines (frequency Hz, amplitude) over n samples starting at sample `start`.
-inline FwTypedBuf<double> Sines(int n, double sampleRate, const std::vector<std::pair<double, double>>& tones,
+inline FwTypedBuf<double> Sines(int n, double sampleRate,
+                                const std::vector<std::pair<double, double>>& tones,
                                 long long start = 0)
 {
     FwTypedBuf<double> buf;
@@ -23,7 +25,8 @@ inline FwTypedBuf<double> Sines(int n, double sampleRate, const std::vector<std:
     {
         double v = 0.0;
         for (const auto& t : tones)
-            v += t.second * std::sin(2.0 * kPi * t.first * static_cast<double>(start + i) / sampleRate);
+            v += t.second *
+                 std::sin(2.0 * kPi * t.first * static_cast<double>(start + i) / sampleRate);
         buf[i] = v;
     }
     return buf;

@@ -7,6 +7,7 @@
 #include "SubraHarness.h"
 
 #include "DemoSignal.h"
+#include "NumericConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -119,13 +120,13 @@ std::vector<Signal> MakeInput(Source source, double rate, int channels)
             for (size_t i = 0; i < n; ++i)
             {
                 const double t = static_cast<double>(i) / rate;
-                s[i] = 0.5 * gain * std::sin(2.0 * M_PI * f0 * (std::exp(k * t) - 1.0) / k + c);
+                s[i] = 0.5 * gain * std::sin(2.0 * kPi * f0 * (std::exp(k * t) - 1.0) / k + c);
             }
             break;
         }
         case Source::SilenceTone:
             for (size_t i = n / 2; i < n; ++i)
-                s[i] = 0.6 * gain * std::sin(2.0 * M_PI * 70.0 * static_cast<double>(i) / rate);
+                s[i] = 0.6 * gain * std::sin(2.0 * kPi * 70.0 * static_cast<double>(i) / rate);
             break;
         case Source::HighTone:
             s = MakeTones({{1000.0, 0.4 * gain}}, rate, n, 0.3 * c);

@@ -5,6 +5,7 @@
 #include "SubraHarness.h"
 
 #include "Fft.h"
+#include "NumericConstants.h"
 #include "SubraBufferSize.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +28,8 @@ Signal BassLine(double rate, double high, double phase)
     {
         const double f0 = kNotes[i / perNote];
         const double t = static_cast<double>(i) / rate;
-        s[i] = 0.3 * std::sin(2 * M_PI * f0 * t + phase) + 0.15 * std::sin(2 * M_PI * 2 * f0 * t) +
-               0.08 * std::sin(2 * M_PI * 3 * f0 * t) + 0.05 * std::sin(2 * M_PI * high * t);
+        s[i] = 0.3 * std::sin(2 * kPi * f0 * t + phase) + 0.15 * std::sin(2 * kPi * 2 * f0 * t) +
+               0.08 * std::sin(2 * kPi * 3 * f0 * t) + 0.05 * std::sin(2 * kPi * high * t);
     }
     return s;
 }
@@ -43,7 +44,7 @@ public:
         std::vector<double> data(2 * static_cast<size_t>(m));
         for (int i = 0; i < m; ++i)
         {
-            const double a = 2 * M_PI * i / m;
+            const double a = 2 * kPi * i / m;
             const double w = 0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) -
                              0.01168 * std::cos(3 * a);
             windowPower += w * w;

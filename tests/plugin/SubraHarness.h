@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FftProcessObj16.h"
+#include "NumericConstants.h"
 #include "ProcessObj.h"
 #include "Subra.h"
 
@@ -125,6 +126,6 @@ inline SubraHarness::Signal MakeTones(const std::vector<std::pair<double, double
     for (size_t i = 0; i < n; ++i)
         for (const auto& t : tones)
             s[i] += t.second *
-                    std::sin(2.0 * M_PI * t.first * static_cast<double>(i) / sampleRate + phase);
+                    std::sin(2.0 * kPi * t.first * static_cast<double>(i) / sampleRate + phase);
     return s;
 }

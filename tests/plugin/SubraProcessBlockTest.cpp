@@ -4,6 +4,7 @@
 // exactly what the bare STFT engine outputs, which several tests use as their reference.
 #include "SubraHarness.h"
 
+#include "Conversions.h"
 #include "ParamSmoother.h"
 #include "Windows.h"
 
@@ -14,7 +15,6 @@
 namespace
 {
 constexpr int kN = 2048; // buffer length at 44.1 kHz
-constexpr double kDbToAmpFactor = 0.1151292546497;
 
 using Signal = SubraHarness::Signal;
 
@@ -165,7 +165,7 @@ TEST(SubraBlock, OutputGainRampsPerSampleAndSnaps)
         333);
     ParamSmoother gain(10, 1.0, 0.999);
     gain.Step(); // leave the jump of the first target behind
-    gain.SetTarget(std::exp(-12.0 * kDbToAmpFactor));
+    gain.SetTarget(DbToAmp(-12.0));
     bool snapped = false;
     for (int c = 0; c < 2; ++c)
         out[c].insert(out[c].end(), tail[c].begin(), tail[c].end());
@@ -174,7 +174,7 @@ TEST(SubraBlock, OutputGainRampsPerSampleAndSnaps)
         if (i >= change)
         {
             gain.Step();
-            snapped = snapped || gain.Get() == std::exp(-12.0 * kDbToAmpFactor);
+            snapped = snapped || gain.Get() == DbToAmp(-12.0);
         }
         const double g = i >= change ? gain.Get() : 1.0;
         for (int c = 0; c < 2; ++c)

@@ -2,6 +2,7 @@
 // ZT Subra's identity, parameter table, engine geometry per sample rate and parameter routing.
 #include "SubraHarness.h"
 
+#include "Conversions.h"
 #include "ParamSmoother.h"
 #include "SubraBufferSize.h"
 #include "SubraProcess2.h"
@@ -13,7 +14,6 @@
 
 namespace
 {
-constexpr double kDbToAmpFactor = 0.1151292546497;
 
 /// Where the smoother is heading: a copy of it, stepped until it has snapped to its target.
 double SmootherTarget(const ParamSmoother& smoother)
@@ -244,7 +244,7 @@ TEST(Subra, FirstOutGainPushJumpsWithoutRamp)
     SubraHarness::Setup setup;
     setup.params = {{Subra::kOutGain, -12.0}};
     SubraHarness host(setup);
-    EXPECT_EQ(host.plugin->GetOutGainSmoother()->Get(), std::exp(-12.0 * kDbToAmpFactor));
+    EXPECT_EQ(host.plugin->GetOutGainSmoother()->Get(), DbToAmp(-12.0));
 }
 
 TEST(Subra, MonoOutOnlyMarksTheNextBlock)
