@@ -79,7 +79,7 @@ constexpr HostName kNames[] = {
     {kHostOpenMPT, "OpenMPT"},
 };
 
-constexpr const char* kApiNames[] = {"VST2", "VST3", "AU", "RTAS", "AAX", "Standalone"};
+constexpr const char* kApiNames[] = {"VST2", "VST3", "AU", "RTAS", "AAX", "Standalone", "LV2"};
 } // namespace
 
 int LookUpHost(const char* hostText)

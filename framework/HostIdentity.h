@@ -44,7 +44,8 @@ enum PluginApi
     kApiAU = 2,
     kApiRTAS = 3,
     kApiAAX = 4,
-    kApiStandalone = 5
+    kApiStandalone = 5,
+    kApiLV2 = 6
 };
 
 /// Room in the lower-case copy that the probes search; longer texts are cut before probing.

@@ -74,10 +74,10 @@ TEST(HostIdentity, DisplayNamesAndInterfaceNames)
     for (const auto& h : hosts)
         EXPECT_STREQ(HostDisplayName(h.host), h.name) << h.host;
 
-    const char* apis[] = {"VST2", "VST3", "AU", "RTAS", "AAX", "Standalone"};
-    for (int i = 0; i < 6; ++i)
+    const char* apis[] = {"VST2", "VST3", "AU", "RTAS", "AAX", "Standalone", "LV2"};
+    for (int i = 0; i < 7; ++i)
         EXPECT_STREQ(ApiName(i), apis[i]);
-    EXPECT_STREQ(ApiName(6), "");
+    EXPECT_STREQ(ApiName(7), "");
     EXPECT_STREQ(ApiName(-1), "");
 }
 
