@@ -12,6 +12,8 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libcairo2-dev groff ghostscript poppler-utils perl
   clang libclang-rt-14-dev
+  lv2-dev lilv-utils serdi
+  ardour
 )
 
 missing=()
