@@ -60,8 +60,7 @@ IAudioPluginLV2::IAudioPluginLV2(InstanceInfo /*instanceInfo*/, int nParams,
                                  bool doesChunks, bool isInstrument)
     : IAudioPlugin(nParams, channelIOString, nPresets, effectName, productName, mfrName, version,
                    uniqueID, mfrID, latency, doesMidi, doesChunks, isInstrument, kApiLV2)
-{
-}
+{}
 
 bool IAudioPluginLV2::Lv2Setup(double rate, const Lv2PortLayout& ports, const std::string& stateKey,
                                const LV2_Feature* const* features)
@@ -109,6 +108,8 @@ void IAudioPluginLV2::Lv2ConnectPort(uint32_t port, void* data)
         controlPorts[port] = static_cast<float*>(data);
     else if (port == layout.LatencyPort())
         latencyPort = static_cast<float*>(data);
+    else if (port == layout.EnabledPort())
+        enabledPort = static_cast<float*>(data);
     else if (port < layout.FirstAudioOut())
         audioIns[port - layout.FirstAudioIn()] = static_cast<const float*>(data);
     else if (port < layout.NPorts())
@@ -160,6 +161,18 @@ void IAudioPluginLV2::WriteLatencyPort()
         *latencyPort = static_cast<float>(GetLatency());
 }
 
+void IAudioPluginLV2::TakeEnabledPort()
+{
+    if (!enabledPort || std::isnan(*enabledPort))
+        return;
+    const bool enabled = *enabledPort > 0.0f;
+    if (enabled != IsBypassed())
+        return;
+    SetBypassed(!enabled);
+    ActivationChanged(enabled);
+    HandleReset();
+}
+
 void IAudioPluginLV2::Lv2Run(uint32_t frames)
 {
     FwMutexLock lock(mutex);
@@ -186,6 +199,8 @@ void IAudioPluginLV2::Lv2Run(uint32_t frames)
         }
     }
 
+    TakeEnabledPort();
+
     uint32_t done = 0;
     while (done < frames)
     {
@@ -197,7 +212,10 @@ void IAudioPluginLV2::Lv2Run(uint32_t frames)
             blockOuts[c] = audioOuts[c] ? audioOuts[c] + done : nullptr;
         BindInputBuffersFromFloat(0, layout.nIn, blockIns.data(), n);
         BindOutputBuffersToFloat(0, layout.nOut, blockOuts.data());
-        ProcessToFloat(n);
+        if (IsBypassed())
+            BypassToFloat(n);
+        else
+            ProcessToFloat(n);
         done += static_cast<uint32_t>(n);
     }
     // After the blocks: a reset inside them (a MonoOut change) reports the latency again.

@@ -53,8 +53,9 @@ public:
     void Lv2Activate();
     /// Main thread only, takes the plugin mutex.
     void Lv2Deactivate();
-    /// Applies changed control ports, processes frames samples in blocks of at most the block
-    /// length and writes the latency port. Audio thread, takes the plugin mutex; allocates only
+    /// Applies changed control ports and the enabled switch, processes frames samples (or, when
+    /// disabled, passes them on delayed by the latency) in blocks of at most the block length
+    /// and writes the latency port. Audio thread, takes the plugin mutex; allocates only
     /// while the first blocks after a reset size the engine's buffers.
     void Lv2Run(uint32_t frames);
     /// Stores the state chunk. Any thread, takes the plugin mutex briefly.
@@ -90,6 +91,8 @@ private:
     /// Marks every parameter's current value as the one its port holds.
     void SyncPortShadows();
     void WriteLatencyPort();
+    /// Follows the enabled port: bypass on or off, as a host's bypass switch does.
+    void TakeEnabledPort();
 
     Lv2PortLayout layout;
     LV2_URID_Map* map = nullptr;
@@ -103,6 +106,7 @@ private:
     /// alone, so a restored state keeps its exact values until the host moves the port.
     std::vector<float> portShadows;
     float* latencyPort = nullptr;
+    float* enabledPort = nullptr;
     std::vector<const float*> audioIns;
     std::vector<float*> audioOuts;
     // Per-block views of the audio ports at the current offset.

@@ -35,8 +35,7 @@ void Activate(LV2_Handle instance)
         Self(instance)->Lv2Activate();
     }
     catch (...)
-    {
-    }
+    {}
 }
 
 void Run(LV2_Handle instance, uint32_t frames)
@@ -58,8 +57,7 @@ void Deactivate(LV2_Handle instance)
         Self(instance)->Lv2Deactivate();
     }
     catch (...)
-    {
-    }
+    {}
 }
 
 void Cleanup(LV2_Handle instance)
@@ -124,8 +122,7 @@ Lv2DescriptorTable::Lv2DescriptorTable(Factory factory_, std::string uriBase_)
         e->variant = &v;
         e->descriptor.URI = v.uri.c_str();
         e->descriptor.instantiate = [](const LV2_Descriptor* d, double rate, const char*,
-                                       const LV2_Feature* const* features) -> LV2_Handle
-        {
+                                       const LV2_Feature* const* features) -> LV2_Handle {
             const auto* entry = reinterpret_cast<const Entry*>(d);
             try
             {

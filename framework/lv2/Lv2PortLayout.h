@@ -4,7 +4,8 @@
 #include <cstdint>
 
 /// Where each port of an LV2 plugin sits: one input control port per parameter (port i is
-/// parameter i), then the latency output, then the audio inputs and the audio outputs. The
+/// parameter i), then the latency output, the enabled switch (the host's bypass), the audio
+/// inputs and the audio outputs. The
 /// binding and the Turtle generator both read it, so the description always matches the code.
 struct Lv2PortLayout
 {
@@ -13,7 +14,8 @@ struct Lv2PortLayout
     int nOut = 0;
 
     uint32_t LatencyPort() const { return static_cast<uint32_t>(nParams); }
-    uint32_t FirstAudioIn() const { return LatencyPort() + 1; }
+    uint32_t EnabledPort() const { return LatencyPort() + 1; }
+    uint32_t FirstAudioIn() const { return EnabledPort() + 1; }
     uint32_t FirstAudioOut() const { return FirstAudioIn() + static_cast<uint32_t>(nIn); }
     uint32_t NPorts() const { return FirstAudioOut() + static_cast<uint32_t>(nOut); }
 };

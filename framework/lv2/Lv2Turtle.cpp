@@ -52,7 +52,8 @@ std::string UnitFor(const std::string& label)
 std::vector<std::string> ParamSymbols(const IAudioPlugin& plugin)
 {
     std::vector<std::string> symbols;
-    std::set<std::string> taken = {"latency", "in", "out", "in_l", "in_r", "out_l", "out_r"};
+    std::set<std::string> taken = {"latency", "enabled", "in",    "out",
+                                   "in_l",    "in_r",    "out_l", "out_r"};
     for (int i = 0; i < plugin.NParams(); ++i)
     {
         std::string s = Lv2Symbol(plugin.GetParam(i)->GetName());
@@ -257,7 +258,17 @@ std::string Lv2PluginTtl(const IAudioPlugin& plugin, const std::vector<Lv2Varian
             << "        lv2:minimum 0 ;\n"
             << "        lv2:maximum " << (1 << 20) << " ;\n"
             << "        lv2:portProperty lv2:reportsLatency, lv2:integer, pprops:notOnGUI ;\n"
-            << "        units:unit units:frame";
+            << "        units:unit units:frame\n"
+            << "    ] , [\n"
+            << "        a lv2:InputPort, lv2:ControlPort ;\n"
+            << "        lv2:index " << v.ports.EnabledPort() << " ;\n"
+            << "        lv2:symbol \"enabled\" ;\n"
+            << "        lv2:name \"Enabled\" ;\n"
+            << "        lv2:default 1 ;\n"
+            << "        lv2:minimum 0 ;\n"
+            << "        lv2:maximum 1 ;\n"
+            << "        lv2:designation lv2:enabled ;\n"
+            << "        lv2:portProperty lv2:toggled, lv2:integer, pprops:notOnGUI";
         for (int c = 0; c < v.ports.nIn; ++c)
         {
             out << "\n    ] , [\n";

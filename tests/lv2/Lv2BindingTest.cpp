@@ -178,6 +178,32 @@ TEST(Lv2Binding, HostRunsOfAnyLengthGiveTheSameOutput)
     EXPECT_GT(energy, 1.0);
 }
 
+TEST(Lv2Binding, DisabledThePluginPassesTheInputOnDelayedByItsLatency)
+{
+    Lv2TestHost host;
+    Lv2TestInstance inst(Variant("stereo"), host, 44100.0, 2);
+    ASSERT_TRUE(inst.Ok());
+    inst.controls[Subra::kPhantomMix] = 100.0f;
+    inst.enabled = 0.0f;
+    inst.descriptor->activate(inst.handle);
+    const auto signal = BassSignal(2, 6000, 44100.0);
+    const auto bypassed = inst.Process(signal, 500);
+    EXPECT_TRUE(inst.Plugin()->IsBypassed());
+    EXPECT_EQ(inst.latency, 2048.0f);
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < signal[c].size(); ++i)
+            ASSERT_EQ(bypassed[c][i], i < 2048 ? 0.0f : signal[c][i - 2048]) << c << " " << i;
+
+    // Enabled again, the effect is heard: the same input now comes out changed.
+    inst.enabled = 1.0f;
+    const auto processed = inst.Process(signal, 500);
+    EXPECT_FALSE(inst.Plugin()->IsBypassed());
+    double difference = 0.0;
+    for (size_t i = 4096; i < signal[0].size(); ++i)
+        difference += std::fabs(processed[0][i] - signal[0][i - 2048]);
+    EXPECT_GT(difference, 10.0);
+}
+
 TEST(Lv2Binding, StateRestoresExactValuesAndKeepsThemAgainstUnmovedPorts)
 {
     Lv2TestHost host;
@@ -221,8 +247,7 @@ TEST(Lv2Binding, DamagedStateIsRefusedAndMissingStateMeansDefaults)
     const auto good = SavedState(inst);
     const std::vector<uint8_t> before = good[0].bytes;
 
-    auto withBytes = [&](std::vector<uint8_t> bytes, LV2_URID type)
-    {
+    auto withBytes = [&](std::vector<uint8_t> bytes, LV2_URID type) {
         auto s = good;
         s[0].bytes = std::move(bytes);
         s[0].type = type;

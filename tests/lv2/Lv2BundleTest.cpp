@@ -136,9 +136,9 @@ TEST(Lv2Bundle, LilvToolsListBothPluginsWithEveryPort)
         EXPECT_NE(info.out.find("Has latency:       yes, reported by port 8"), std::string::npos)
             << info.out;
         EXPECT_NE(info.out.find("Presets: \n\t         -\n"), std::string::npos) << info.out;
-        std::vector<std::string> symbols = {"Threshold", "PhantomFreq",   "PhantomMix",
-                                            "SubOrder",  "SubMix",        "OutGain",
-                                            "MonoOut",   "AdaptivePhant", "latency"};
+        std::vector<std::string> symbols = {
+            "Threshold", "PhantomFreq", "PhantomMix",    "SubOrder", "SubMix",
+            "OutGain",   "MonoOut",     "AdaptivePhant", "latency",  "enabled"};
         symbols.insert(symbols.end(), p.audio.begin(), p.audio.end());
         for (size_t port = 0; port < symbols.size(); ++port)
         {

@@ -41,12 +41,14 @@ public:
 
         std::vector<float> controls(static_cast<size_t>(layout.nParams), 0.0f);
         float latency = -1.0f;
+        float enabled = 1.0f;
         std::vector<std::vector<float>> audio(static_cast<size_t>(layout.nIn + layout.nOut),
                                               std::vector<float>(kLongestRun));
         for (uint32_t p = 0; p < static_cast<uint32_t>(layout.nParams); ++p)
             d->connect_port(h, p, &controls[p]);
         float* latencyPort = &latency;
         d->connect_port(h, layout.LatencyPort(), latencyPort);
+        d->connect_port(h, layout.EnabledPort(), &enabled);
         for (uint32_t p = layout.FirstAudioIn(); p < layout.NPorts(); ++p)
             d->connect_port(h, p, audio[p - layout.FirstAudioIn()].data());
 
@@ -59,7 +61,11 @@ public:
             switch (Pick(8))
             {
             case 0:
-                controls[Pick(controls.size())] = RandomControlValue(*plugin);
+                if (Pick(4) == 0)
+                    enabled = Pick(2) == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                           : static_cast<float>(Pick(3)) - 0.5f;
+                else
+                    controls[Pick(controls.size())] = RandomControlValue(*plugin);
                 break;
             case 1:
             {
@@ -72,6 +78,8 @@ public:
                         target = &controls[p];
                     else if (p == layout.LatencyPort())
                         target = &latency;
+                    else if (p == layout.EnabledPort())
+                        target = &enabled;
                     else
                         target = audio[Pick(audio.size())].data();
                 }

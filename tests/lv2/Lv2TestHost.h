@@ -91,6 +91,7 @@ public:
         for (uint32_t p = 0; p < static_cast<uint32_t>(layout.nParams); ++p)
             d->connect_port(handle, p, &controls[p]);
         d->connect_port(handle, layout.LatencyPort(), &latency);
+        d->connect_port(handle, layout.EnabledPort(), &enabled);
     }
     ~Lv2TestInstance()
     {
@@ -161,6 +162,7 @@ public:
     Lv2PortLayout layout;
     std::vector<float> controls;
     float latency = -1.0f;
+    float enabled = 1.0f;
     std::vector<std::vector<float>> ins, outs;
 
     static LV2_State_Status StoreCallback(LV2_State_Handle h, uint32_t key, const void* value,
