@@ -54,12 +54,13 @@ bool SameBits(float a, float b)
 } // namespace
 
 IAudioPluginLV2::IAudioPluginLV2(InstanceInfo /*instanceInfo*/, int nParams,
-                                 const char* channelIOString, int nPresets, const char* effectName,
-                                 const char* productName, const char* mfrName, int version,
-                                 int uniqueID, int mfrID, int latency, bool doesMidi,
-                                 bool doesChunks, bool isInstrument)
-    : IAudioPlugin(nParams, channelIOString, nPresets, effectName, productName, mfrName, version,
-                   uniqueID, mfrID, latency, doesMidi, doesChunks, isInstrument, kApiLV2)
+                                 const char* channelIOString, int nPresets, const char* effectName_,
+                                 const char* productName_, const char* mfrName_, int version_,
+                                 int uniqueID_, int mfrID_, int latency_, bool doesMidi_,
+                                 bool doesChunks_, bool isInstrument_)
+    : IAudioPlugin(nParams, channelIOString, nPresets, effectName_, productName_, mfrName_,
+                   version_, uniqueID_, mfrID_, latency_, doesMidi_, doesChunks_, isInstrument_,
+                   kApiLV2)
 {}
 
 bool IAudioPluginLV2::Lv2Setup(double rate, const Lv2PortLayout& ports, const std::string& stateKey,
