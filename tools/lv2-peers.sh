@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures, in one run on one machine, ZT Subra's stereo LV2 plugin and the Debian-packaged LV2
 # plugins a user would pick instead, with lilv's lv2bench at blocks of 64 and 512 frames, and
-# prints a Markdown table: seconds of processing per second of audio, real-time factor, and the
+# prints a Markdown table: seconds of processing per second of audio (wall clock, as lv2bench
+# times), real-time factor, and the
 # ratio to ZT Subra (below 1: cheaper than ZT Subra).
 #
 #   bash tools/lv2-peers.sh            # after bash tools/setup.sh
@@ -47,7 +48,7 @@ audio_seconds=$(awk -v f="$frames" -v r="$rate" 'BEGIN { print f / r }')
 echo "lv2bench, $frames frames at $rate Hz ($audio_seconds s of audio), best of $repeats," \
   "$(nproc) cores, $(date -u +%Y-%m-%d)"
 echo
-echo "| plugin | block | CPU s per audio s | real-time factor | ratio to ZT Subra |"
+echo "| plugin | block | s per audio s | real-time factor | ratio to ZT Subra |"
 echo "|---|---:|---:|---:|---:|"
 for block in 64 512; do
   reference=""
