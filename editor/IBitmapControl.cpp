@@ -18,10 +18,7 @@ IBitmapControl::IBitmapControl(IAudioPlugin* plugin_, const IRECT& rect_, int pa
 
 int IBitmapControl::FrameForValue() const
 {
-    if (strip.N < 2)
-        return 1;
-    const int frame = static_cast<int>((strip.N - 1) * value + 0.5) + 1;
-    return std::clamp(frame, 1, static_cast<int>(strip.N));
+    return strip.N < 2 ? 1 : strip.FrameForValue(value);
 }
 
 bool IBitmapControl::Draw(IGraphics* g)

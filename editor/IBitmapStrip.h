@@ -22,6 +22,19 @@ struct IBitmapStrip
         : bitmap(bmp), W(w), H(h), N(n < 1 ? 1 : n), framesAreHorizontal(horizontal)
     {}
 
+    /// The frame number (from 1) that shows a 0..1 value: trunc((N - 1) x value + 0.5) + 1,
+    /// limited to the strip. Values beyond any range (or not a number) give an end frame
+    /// instead of an undefined conversion.
+    int FrameForValue(double value) const
+    {
+        const double f = (N - 1) * value + 0.5;
+        if (!(f >= 1.0))
+            return 1;
+        if (f >= N)
+            return N;
+        return static_cast<int>(f) + 1;
+    }
+
     /// Height of one frame (the whole height for side-by-side frames).
     int FrameHeight() const { return framesAreHorizontal ? H : H / N; }
     int FrameWidth() const { return framesAreHorizontal ? W / N : W; }

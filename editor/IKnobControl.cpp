@@ -59,8 +59,7 @@ IKnobMultiControl::IKnobMultiControl(IAudioPlugin* plugin_, int x, int y, int pa
 
 int IKnobMultiControl::FrameForValue() const
 {
-    const int frame = static_cast<int>((strip.N - 1) * value + 0.5) + 1;
-    return std::clamp(frame, 1, std::max(1, static_cast<int>(strip.N)));
+    return strip.FrameForValue(value);
 }
 
 bool IKnobMultiControl::Draw(IGraphics* g)
