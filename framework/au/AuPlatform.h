@@ -24,14 +24,25 @@ inline bool AuSystemHasCocoaViews()
 #endif
 }
 
-/// Argument idx of a component call with n arguments: the Component Manager stores them in
-/// reverse order, one long-sized slot each. Any thread.
+/// Slot of argument idx of a component call with n arguments, one long-sized slot each. A
+/// 64-bit process passes the instance first and the arguments after it in call order; a
+/// 32-bit one the arguments in reverse order with the instance after them. Any thread.
+constexpr int AuCallSlot(int idx, int n)
+{
+#if defined(__LP64__) || defined(_WIN64)
+    return (void)n, 1 + idx;
+#else
+    return n - 1 - idx;
+#endif
+}
+
+/// Argument idx of a component call with n arguments. Any thread.
 template <class T>
 T AuCallArg(const ComponentParameters* params, int idx, int n)
 {
     static_assert(sizeof(T) <= sizeof(long), "argument wider than a slot");
     T value;
-    std::memcpy(&value, &params->params[n - 1 - idx], sizeof(T));
+    std::memcpy(&value, &params->params[AuCallSlot(idx, n)], sizeof(T));
     return value;
 }
 

@@ -199,8 +199,8 @@ private:
     /// Set while inputs are pulled: a render that re-enters this unit through its own
     /// connections is refused instead of recursing without end.
     bool pulling = false;
-    /// Custom unit names handed to the host in parameter info; the host does not release
-    /// them, so the plugin keeps one per distinct label until it is closed.
+    /// Custom unit names, one per distinct label, kept until the plugin is closed; parameter
+    /// info hands the host a reference of its own, which it releases.
     std::vector<CFStringRef> unitNames;
 };
 

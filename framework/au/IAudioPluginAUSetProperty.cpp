@@ -21,8 +21,22 @@ bool UsableSampleRate(const IAudioPlugin& plugin, double hz)
            plugin.SupportsSampleRate(hz);
 }
 
+/// Whether the samples are laid out as the render path reads and writes them: one buffer of
+/// 32-bit native-endian floats per channel (for one channel, interleaved is the same layout).
+bool RenderableLayout(const AudioStreamBasicDescription& f)
+{
+    const bool oneBufferPerChannel =
+        (f.mFormatFlags & kAudioFormatFlagIsNonInterleaved) != 0 || f.mChannelsPerFrame == 1;
+    return (f.mFormatFlags & kAudioFormatFlagIsFloat) != 0 &&
+           (f.mFormatFlags & (kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsBigEndian)) ==
+               0 &&
+           f.mBitsPerChannel == 32 && oneBufferPerChannel && f.mBytesPerFrame == 4 &&
+           f.mBytesPerPacket == 4 && f.mFramesPerPacket == 1;
+}
+
 /// The caller's record when it holds at least a whole T, else null.
-template <class T> const T* RecordOf(const void* data, UInt32 size)
+template <class T>
+const T* RecordOf(const void* data, UInt32 size)
 {
     return data && size >= sizeof(T) ? static_cast<const T*>(data) : nullptr;
 }
@@ -223,11 +237,14 @@ OSStatus IAudioPluginAU::SetStreamFormat(AudioUnitScope scope, AudioUnitElement 
     const int channels = static_cast<int>(format.mChannelsPerFrame);
     // A rate of 0 leaves the rate alone; anything else must be one the plugin can run at.
     const bool rateOk = format.mSampleRate == 0.0 || UsableSampleRate(*this, format.mSampleRate);
-    const bool accepted =
+    const bool valid =
         channels > 0 && format.mChannelsPerFrame <= static_cast<UInt32>(kMaxPullChannels) &&
         rateOk && IsConnectionLegal(busScope, static_cast<int>(element), channels) &&
         format.mFormatID == kAudioFormatLinearPCM &&
         (format.mFormatFlags & (kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked)) != 0;
+    // PCM the render path does not read (integers, other widths, interleaved channels) is
+    // refused rather than accepted and misread: the format reported is the one in use.
+    const bool accepted = valid && RenderableLayout(format);
     if (accepted)
     {
         bus->nHostChannels = channels;
@@ -240,6 +257,8 @@ OSStatus IAudioPluginAU::SetStreamFormat(AudioUnitScope scope, AudioUnitElement 
         }
     }
     AssessInputConnections();
-    return accepted ? static_cast<OSStatus>(noErr)
-                    : static_cast<OSStatus>(kAudioUnitErr_InvalidProperty);
+    if (accepted)
+        return noErr;
+    return valid ? static_cast<OSStatus>(kAudioUnitErr_FormatNotSupported)
+                 : static_cast<OSStatus>(kAudioUnitErr_InvalidProperty);
 }

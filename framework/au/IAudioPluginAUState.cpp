@@ -135,7 +135,8 @@ OSStatus IAudioPluginAU::GetParameterInfo(AudioUnitElement element, AudioUnitPar
         if (p->Type() == IParam::ParamType::Double && p->GetLabel()[0])
         {
             info->unit = kAudioUnitParameterUnit_CustomUnit;
-            info->unitName = UnitNameFor(p->GetLabel());
+            // CFNameRelease hands the host this reference too: it gets one of its own.
+            info->unitName = static_cast<CFStringRef>(CFRetain(UnitNameFor(p->GetLabel())));
         }
         else
             info->unit = kAudioUnitParameterUnit_Generic;

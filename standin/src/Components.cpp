@@ -69,8 +69,18 @@ bool LookUp(ComponentInstance ci, ComponentRoutineUPP& entry, Handle& storage)
     return true;
 }
 
-/// Calls an entry with a block holding the given argument slots (in call order) and the
-/// instance after them.
+/// The slot of a block that holds the instance, for a call with n argument slots.
+size_t InstanceSlot(size_t n)
+{
+#if defined(__LP64__)
+    return (void)n, 0;
+#else
+    return n;
+#endif
+}
+
+/// Calls an entry with a block holding the instance and the given argument slots (in call
+/// order), laid out as the platform lays them out for a process of this width.
 ComponentResult CallEntry(ComponentInstance ci, SInt16 what, std::vector<long> args)
 {
     ComponentRoutineUPP entry = nullptr;
@@ -82,8 +92,12 @@ ComponentResult CallEntry(ComponentInstance ci, SInt16 what, std::vector<long> a
     cp->flags = 0;
     cp->paramSize = static_cast<UInt8>(args.size() * sizeof(long));
     cp->what = what;
+#if defined(__LP64__)
+    std::copy(args.begin(), args.end(), cp->params + 1);
+#else
     std::reverse_copy(args.begin(), args.end(), cp->params);
-    cp->params[args.size()] = reinterpret_cast<long>(ci);
+#endif
+    cp->params[InstanceSlot(args.size())] = reinterpret_cast<long>(ci);
     return entry(cp, storage);
 }
 
@@ -178,8 +192,7 @@ OSErr OpenAComponent(Component aComponent, ComponentInstance* ci)
         }
         Instances().push_back(inst);
     }
-    ComponentResult result =
-        CallEntry(inst, kComponentOpenSelect, {reinterpret_cast<long>(inst)});
+    ComponentResult result = CallEntry(inst, kComponentOpenSelect, {reinterpret_cast<long>(inst)});
     if (result != noErr)
     {
         CloseComponent(inst);
@@ -198,9 +211,8 @@ ComponentInstance OpenComponent(Component aComponent)
 
 OSErr CloseComponent(ComponentInstance aComponentInstance)
 {
-    ComponentResult result =
-        CallEntry(aComponentInstance, kComponentCloseSelect,
-                  {reinterpret_cast<long>(aComponentInstance)});
+    ComponentResult result = CallEntry(aComponentInstance, kComponentCloseSelect,
+                                       {reinterpret_cast<long>(aComponentInstance)});
     if (result == badComponentInstance)
         return static_cast<OSErr>(invalidComponentID);
     std::lock_guard<std::mutex> guard(RegistryLock());
@@ -238,7 +250,8 @@ ComponentResult CallComponentDispatch(ComponentParameters* cp)
 {
     if (!cp)
         return paramErr;
-    auto ci = reinterpret_cast<ComponentInstance>(cp->params[cp->paramSize / sizeof(long)]);
+    auto ci =
+        reinterpret_cast<ComponentInstance>(cp->params[InstanceSlot(cp->paramSize / sizeof(long))]);
     ComponentRoutineUPP entry = nullptr;
     Handle storage = nullptr;
     if (!LookUp(ci, entry, storage))

@@ -3,6 +3,8 @@
 // counts the unit accepts.
 #include "AuTestComponent.h"
 
+#include "AuFloatFormat.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -17,8 +19,7 @@ public:
     BusProbe(const char* channels, bool instrument)
         : IAudioPluginAU(InstanceInfo(), 0, channels, 0, "probe", "", "maker", 0x10000, 1, 2, 0,
                          false, false, instrument)
-    {
-    }
+    {}
     void OnEditorResize(int, int) override {}
 };
 
@@ -114,15 +115,15 @@ TEST(AuBuses, AnInputFedWithoutAFormatIsPulledWithinTheChannelLimit)
     // must take no more channels than a format could give it.
     BusProbe p("128-128", false);
     UInt32 pulledBuffers = 0;
-    AURenderCallbackStruct feed{
-        [](void* refCon, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32, UInt32 frames,
-           AudioBufferList* list) -> OSStatus {
-            *static_cast<UInt32*>(refCon) = list->mNumberBuffers;
-            for (UInt32 j = 0; j < list->mNumberBuffers; ++j)
-                std::fill_n(static_cast<float*>(AuBuffers(list)[j].mData), frames, 0.5f);
-            return noErr;
-        },
-        &pulledBuffers};
+    AURenderCallbackStruct feed{[](void* refCon, AudioUnitRenderActionFlags*, const AudioTimeStamp*,
+                                   UInt32, UInt32 frames, AudioBufferList* list) -> OSStatus {
+                                    *static_cast<UInt32*>(refCon) = list->mNumberBuffers;
+                                    for (UInt32 j = 0; j < list->mNumberBuffers; ++j)
+                                        std::fill_n(static_cast<float*>(AuBuffers(list)[j].mData),
+                                                    frames, 0.5f);
+                                    return noErr;
+                                },
+                                &pulledBuffers};
     ASSERT_EQ(p.SetProperty(kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &feed,
                             sizeof feed),
               noErr);
@@ -164,8 +165,13 @@ TEST(AuChannels, InitialisationChecksTheProposedChannelCounts)
         OSStatus expected;
     };
     const Case cases[] = {
-        {0, 0, noErr}, {2, 2, noErr}, {1, 1, noErr}, {2, 1, badComponentSelector},
-        {1, 2, badComponentSelector}, {2, 0, noErr}, {0, 1, noErr},
+        {0, 0, noErr},
+        {2, 2, noErr},
+        {1, 1, noErr},
+        {2, 1, badComponentSelector},
+        {1, 2, badComponentSelector},
+        {2, 0, noErr},
+        {0, 1, noErr},
     };
     for (const Case& c : cases)
     {
@@ -235,6 +241,58 @@ TEST_F(AuUnitTest, FormatsThatAreNotFloatPcmAreRefused)
         EXPECT_EQ(Set(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0, f),
                   kAudioUnitErr_InvalidProperty);
         EXPECT_EQ(Plugin().GetSampleRate(), 44100.0);
+    }
+}
+
+TEST_F(AuUnitTest, OnlySampleLayoutsTheRenderPathReadsAreAccepted)
+{
+    // The render path reads and writes one buffer of 32-bit native floats per channel: any
+    // other layout would have the host's buffers misread, so it is refused, and the format the
+    // unit reports is always the one it renders.
+    const AudioFormatFlags kFloat = kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked;
+    const AudioFormatFlags kInt = kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked;
+    const AudioFormatFlags kSplit = kAudioFormatFlagIsNonInterleaved;
+    struct Case
+    {
+        const char* name;
+        AudioFormatFlags flags;
+        UInt32 bits, channels, bytesPerFrame;
+        OSStatus expected;
+    };
+    const Case cases[] = {
+        {"32-bit float, one buffer per channel", kFloat | kSplit, 32, 2, 4, noErr},
+        {"32-bit float mono, interleaved", kFloat, 32, 1, 4, noErr},
+        {"16-bit integer", kInt | kSplit, 16, 2, 2, kAudioUnitErr_FormatNotSupported},
+        {"16-bit integer, interleaved", kInt, 16, 2, 4, kAudioUnitErr_FormatNotSupported},
+        {"32-bit integer", kInt | kSplit, 32, 2, 4, kAudioUnitErr_FormatNotSupported},
+        {"32-bit float, interleaved", kFloat, 32, 2, 8, kAudioUnitErr_FormatNotSupported},
+        {"64-bit float", kFloat | kSplit, 64, 2, 8, kAudioUnitErr_FormatNotSupported},
+        {"32-bit float, big-endian", kFloat | kSplit | kAudioFormatFlagIsBigEndian, 32, 2, 4,
+         kAudioUnitErr_FormatNotSupported},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (AudioUnitScope scope : {kAudioUnitScope_Input, kAudioUnitScope_Output})
+        {
+            unit = std::make_unique<AuInstance>(AuTestComponent());
+            AudioStreamBasicDescription f = AuFloatFormat(44100.0, c.channels);
+            f.mFormatFlags = c.flags;
+            f.mBitsPerChannel = c.bits;
+            f.mBytesPerFrame = f.mBytesPerPacket = c.bytesPerFrame;
+            EXPECT_EQ(Set(kAudioUnitProperty_StreamFormat, scope, 0, f), c.expected);
+            AudioStreamBasicDescription reported{};
+            ASSERT_EQ(Get(kAudioUnitProperty_StreamFormat, scope, 0, &reported), noErr);
+            const AudioStreamBasicDescription canonical =
+                AuFloatFormat(44100.0, reported.mChannelsPerFrame);
+            EXPECT_EQ(reported.mFormatFlags, canonical.mFormatFlags);
+            EXPECT_EQ(reported.mBitsPerChannel, 32u);
+            EXPECT_EQ(reported.mBytesPerFrame, 4u);
+            if (c.expected == noErr)
+            {
+                EXPECT_EQ(reported.mChannelsPerFrame, c.channels);
+            }
+        }
     }
 }
 

@@ -39,19 +39,40 @@ TEST_F(AuUnitTest, ParameterInfoDescribesEachKind)
             EXPECT_EQ(AuCfText(info.unitName), e.unitName);
         else
             EXPECT_EQ(info.unitName, nullptr);
+        // With CFNameRelease set the host owns both strings and releases them.
+        if (info.unitName)
+            CFRelease(info.unitName);
         EXPECT_EQ(info.minValue, e.min);
         EXPECT_EQ(info.maxValue, e.max);
         EXPECT_EQ(info.defaultValue, e.def);
-        const UInt32 always = kAudioUnitParameterFlag_IsReadable |
-                              kAudioUnitParameterFlag_IsWritable |
-                              kAudioUnitParameterFlag_HasCFNameString |
-                              kAudioUnitParameterFlag_CFNameRelease;
+        const UInt32 always =
+            kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable |
+            kAudioUnitParameterFlag_HasCFNameString | kAudioUnitParameterFlag_CFNameRelease;
         EXPECT_EQ(info.flags, always | (e.clump ? kAudioUnitParameterFlag_HasClump : 0u));
         EXPECT_EQ(info.clumpID, e.clump);
     }
     AudioUnitParameterInfo info{};
     EXPECT_EQ(Get(kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, 4, &info),
               kAudioUnitErr_InvalidElement);
+}
+
+TEST_F(AuUnitTest, HostReleasesTheNamesOfEveryParameterInfoItAsksFor)
+{
+    // Asked again and again, released by the host each time: each answer must hand out its
+    // own reference to the custom unit's name, or a later answer hands out a freed string.
+    for (int round = 0; round < 4; ++round)
+    {
+        AudioUnitParameterInfo info{};
+        ASSERT_EQ(Get(kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, AuTestPlugin::kGain,
+                      &info),
+                  noErr);
+        ASSERT_TRUE(info.flags & kAudioUnitParameterFlag_CFNameRelease);
+        ASSERT_EQ(info.unit, kAudioUnitParameterUnit_CustomUnit);
+        EXPECT_EQ(AuCfText(info.unitName), "dB") << round;
+        EXPECT_EQ(CFGetRetainCount(info.unitName), 2) << "the host's and the unit's own";
+        CFRelease(info.cfNameString);
+        CFRelease(info.unitName);
+    }
 }
 
 TEST_F(AuUnitTest, ParameterStringFromValueUsesTheParameterFormat)
@@ -64,11 +85,9 @@ TEST_F(AuUnitTest, ParameterStringFromValueUsesTheParameterFormat)
     };
     const Case cases[] = {
         {AuTestPlugin::kGain, -100.0f, "-100.0"}, // printed as given, with one decimal
-        {AuTestPlugin::kGain, 3.25f, "3.2"},
-        {AuTestPlugin::kMode, 1.0f, "1"},
+        {AuTestPlugin::kGain, 3.25f, "3.2"},      {AuTestPlugin::kMode, 1.0f, "1"},
         {AuTestPlugin::kMode, 2.9f, "2"}, // truncated, not rounded
-        {AuTestPlugin::kSwitch, 1.0f, "on"},
-        {AuTestPlugin::kSwitch, 0.0f, "off"},
+        {AuTestPlugin::kSwitch, 1.0f, "on"},      {AuTestPlugin::kSwitch, 0.0f, "off"},
         {AuTestPlugin::kShape, 2.0f, "saw"},
     };
     for (const Case& c : cases)
@@ -84,13 +103,11 @@ TEST_F(AuUnitTest, ParameterStringFromValueUsesTheParameterFormat)
 
     float v = 0.0f;
     AudioUnitParameterStringFromValue missing{17, &v, nullptr};
-    EXPECT_EQ(Get(kAudioUnitProperty_ParameterStringFromValue, kAudioUnitScope_Global, 0,
-                  &missing),
+    EXPECT_EQ(Get(kAudioUnitProperty_ParameterStringFromValue, kAudioUnitScope_Global, 0, &missing),
               kAudioUnitErr_InvalidParameter);
     EXPECT_EQ(missing.outString, nullptr);
     // Another scope, or no data: size only.
-    EXPECT_EQ(Get(kAudioUnitProperty_ParameterStringFromValue, kAudioUnitScope_Input, 0,
-                  &missing),
+    EXPECT_EQ(Get(kAudioUnitProperty_ParameterStringFromValue, kAudioUnitScope_Input, 0, &missing),
               noErr);
     EXPECT_EQ(missing.outString, nullptr);
 }
@@ -104,10 +121,8 @@ TEST_F(AuUnitTest, ParameterValueFromStringReadsNumbersOrLooksUpTexts)
         float expected;
     };
     const Case cases[] = {
-        {AuTestPlugin::kGain, "-7.5", -7.5f},
-        {AuTestPlugin::kGain, "3", 3.0f},
-        {AuTestPlugin::kShape, "square", 1.0f},
-        {AuTestPlugin::kSwitch, "on", 1.0f},
+        {AuTestPlugin::kGain, "-7.5", -7.5f},   {AuTestPlugin::kGain, "3", 3.0f},
+        {AuTestPlugin::kShape, "square", 1.0f}, {AuTestPlugin::kSwitch, "on", 1.0f},
         {AuTestPlugin::kSwitch, "ON", -99.0f}, // not a text of the parameter: left as given
     };
     for (const Case& c : cases)
@@ -122,8 +137,7 @@ TEST_F(AuUnitTest, ParameterValueFromStringReadsNumbersOrLooksUpTexts)
     EXPECT_EQ(Get(kAudioUnitProperty_ParameterValueFromString, kAudioUnitScope_Global, 0, &noText),
               kAudioUnitErr_InvalidPropertyValue);
     AudioUnitParameterValueFromString missing{4, CFSTR("1"), 0};
-    EXPECT_EQ(Get(kAudioUnitProperty_ParameterValueFromString, kAudioUnitScope_Global, 0,
-                  &missing),
+    EXPECT_EQ(Get(kAudioUnitProperty_ParameterValueFromString, kAudioUnitScope_Global, 0, &missing),
               kAudioUnitErr_InvalidParameter);
 }
 
@@ -153,8 +167,8 @@ TEST_F(AuUnitTest, ParameterAndClumpNames)
         SInt32 length;
         const char* name;
     };
-    for (const Case& c : {Case{-1, "Switch"}, Case{3, "Swi"}, Case{0, ""}, Case{40, "Switch"},
-                          Case{-5, ""}})
+    for (const Case& c :
+         {Case{-1, "Switch"}, Case{3, "Swi"}, Case{0, ""}, Case{40, "Switch"}, Case{-5, ""}})
     {
         AudioUnitParameterIDName q{AuTestPlugin::kSwitch, c.length, nullptr};
         ASSERT_EQ(Get(kAudioUnitProperty_ParameterIDName, kAudioUnitScope_Global, 0, &q), noErr);
@@ -173,10 +187,10 @@ TEST_F(AuUnitTest, ParameterAndClumpNames)
         OSStatus status;
         const char* name;
     };
-    for (const Clump& c : {Clump{1, noErr, "Level"}, Clump{2, noErr, "Tone"},
-                           Clump{0, kAudioUnitErr_PropertyNotInUse, ""},
-                           Clump{3, kAudioUnitErr_InvalidProperty, ""},
-                           Clump{0x80000000u, kAudioUnitErr_InvalidProperty, ""}})
+    for (const Clump& c :
+         {Clump{1, noErr, "Level"}, Clump{2, noErr, "Tone"},
+          Clump{0, kAudioUnitErr_PropertyNotInUse, ""}, Clump{3, kAudioUnitErr_InvalidProperty, ""},
+          Clump{0x80000000u, kAudioUnitErr_InvalidProperty, ""}})
     {
         AudioUnitParameterNameInfo q{c.id, -1, nullptr};
         EXPECT_EQ(Get(kAudioUnitProperty_ParameterClumpName, kAudioUnitScope_Global, 0, &q),

@@ -7,6 +7,8 @@
 #include "AuTestComponent.h"
 
 #include "AuCfText.h"
+#include "AuPutInstance.h"
+#include "AuReleaseParameterNames.h"
 
 #include <cmath>
 #include <cstdio>
@@ -126,9 +128,9 @@ private:
 
     AudioUnitPropertyID PropertyId()
     {
-        static const AudioUnitPropertyID ids[] = {0,  1,  2,  3,  4,  5,  6,  8,  11, 12,  13,
-                                                  14, 16, 18, 19, 20, 21, 22, 23, 24, 27,  28,
-                                                  30, 31, 32, 33, 34, 35, 36, 37, 38, 46,  1000};
+        static const AudioUnitPropertyID ids[] = {0,  1,  2,  3,  4,  5,  6,  8,  11, 12, 13,
+                                                  14, 16, 18, 19, 20, 21, 22, 23, 24, 27, 28,
+                                                  30, 31, 32, 33, 34, 35, 36, 37, 38, 46, 1000};
         if (Pick(10) == 0)
             return mRng();
         return ids[Pick(sizeof ids / sizeof ids[0])];
@@ -188,9 +190,9 @@ private:
             std::memcpy(data.get(), &q, sizeof q);
         }
         UInt32 ioSize = size;
-        OSStatus r = AudioUnitGetProperty(mUnit, id, Scope(), Element(),
-                                          Pick(10) ? data.get() : nullptr,
-                                          Pick(12) ? &ioSize : nullptr);
+        OSStatus r =
+            AudioUnitGetProperty(mUnit, id, Scope(), Element(), Pick(10) ? data.get() : nullptr,
+                                 Pick(12) ? &ioSize : nullptr);
         if (r == noErr && data)
             ReleaseResult(id, data.get(), size);
         return r;
@@ -248,8 +250,7 @@ private:
         {
             AudioUnitParameterInfo info;
             std::memcpy(&info, data, sizeof info);
-            if ((info.flags & kAudioUnitParameterFlag_CFNameRelease) && info.cfNameString)
-                CFRelease(info.cfNameString);
+            AuReleaseParameterNames(info);
             break;
         }
         default:
@@ -327,12 +328,12 @@ private:
     {
         UInt32 frames = Pick(4) ? Pick(600) : Pick(9000);
         const UInt32 nBuffers = Pick(4);
-        const size_t bytes = offsetof(AudioBufferList, mBuffers) +
-                             sizeof(AudioBuffer) * (nBuffers ? nBuffers : 1);
+        const size_t bytes =
+            offsetof(AudioBufferList, mBuffers) + sizeof(AudioBuffer) * (nBuffers ? nBuffers : 1);
         std::unique_ptr<uint8_t[]> listStorage(new uint8_t[bytes]);
         auto* list = reinterpret_cast<AudioBufferList*>(listStorage.get());
-        auto* buffers = reinterpret_cast<AudioBuffer*>(listStorage.get() +
-                                                       offsetof(AudioBufferList, mBuffers));
+        auto* buffers =
+            reinterpret_cast<AudioBuffer*>(listStorage.get() + offsetof(AudioBufferList, mBuffers));
         list->mNumberBuffers = nBuffers;
         std::vector<std::unique_ptr<float[]>> memory;
         for (UInt32 j = 0; j < nBuffers; ++j)
@@ -448,7 +449,7 @@ private:
         auto* cp = reinterpret_cast<ComponentParameters*>(block.data());
         cp->what = what;
         cp->paramSize = static_cast<UInt8>(slots * sizeof(long));
-        cp->params[slots] = reinterpret_cast<long>(mUnit);
+        AuPutInstance(cp, mUnit);
         OSStatus r = CallComponentDispatch(cp);
         // Version and CanDo answer with values, not statuses.
         return what == kComponentVersionSelect || what == kComponentCanDoSelect ? noErr : r;

@@ -3,6 +3,11 @@
 // parameters, the instrument selectors, and what open and close do.
 #include "AuTestComponent.h"
 
+#include "AuPutInstance.h"
+
+#include <cstring>
+#include <vector>
+
 namespace
 {
 
@@ -49,9 +54,63 @@ TEST_F(AuUnitTest, UnknownSelectorsAndShortBlocksAreRefused)
     // A get-property block that carries two of its five arguments.
     cp->what = kAudioUnitGetPropertySelect;
     cp->paramSize = 2 * sizeof(long);
-    cp->params[2] = reinterpret_cast<long>(U());
+    AuPutInstance(cp, U());
     EXPECT_EQ(CallComponentDispatch(cp), paramErr);
 }
+
+#if defined(__LP64__)
+TEST_F(AuUnitTest, HandBuiltBlocksInThe64BitLayoutAreReadArgumentByArgument)
+{
+    // Blocks as a 64-bit Mac packs them: the instance, then each argument in call order.
+    auto send = [&](SInt16 what, std::vector<long> args) {
+        std::vector<long> block(2 + 1 + args.size(), 0);
+        auto* cp = reinterpret_cast<ComponentParameters*>(block.data());
+        cp->what = what;
+        cp->paramSize = static_cast<UInt8>(args.size() * sizeof(long));
+        cp->params[0] = reinterpret_cast<long>(U());
+        for (size_t i = 0; i < args.size(); ++i)
+            cp->params[1 + i] = args[i];
+        return CallComponentDispatch(cp);
+    };
+    auto slot = [](auto value) {
+        long s = 0;
+        std::memcpy(&s, &value, sizeof value);
+        return s;
+    };
+    const float gainBefore = unit->GetParameter(AuTestPlugin::kGain);
+    // SetParameter(id, scope, element, value, buffer offset)
+    EXPECT_EQ(send(kAudioUnitSetParameterSelect,
+                   {slot(UInt32{AuTestPlugin::kMode}), slot(UInt32{kAudioUnitScope_Global}),
+                    slot(UInt32{0}), slot(2.0f), slot(UInt32{0})}),
+              noErr);
+    EXPECT_EQ(unit->GetParameter(AuTestPlugin::kMode), 2.0f);
+    EXPECT_EQ(unit->GetParameter(AuTestPlugin::kGain), gainBefore);
+
+    // GetParameter(id, scope, element, out value)
+    Float32 value = -1;
+    EXPECT_EQ(send(kAudioUnitGetParameterSelect,
+                   {slot(UInt32{AuTestPlugin::kMode}), slot(UInt32{kAudioUnitScope_Global}),
+                    slot(UInt32{0}), slot(&value)}),
+              noErr);
+    EXPECT_EQ(value, 2.0f);
+
+    // GetProperty(id, scope, element, out data, in/out size)
+    Float64 rate = 0;
+    UInt32 size = sizeof rate;
+    EXPECT_EQ(send(kAudioUnitGetPropertySelect, {slot(UInt32{kAudioUnitProperty_SampleRate}),
+                                                 slot(UInt32{kAudioUnitScope_Global}),
+                                                 slot(UInt32{0}), slot(&rate), slot(&size)}),
+              noErr);
+    EXPECT_EQ(rate, Plugin().GetSampleRate());
+    EXPECT_EQ(size, sizeof rate);
+
+    // CanDo(selector)
+    EXPECT_EQ(send(kComponentCanDoSelect, {slot(SInt16{kAudioUnitRenderSelect})}), 1);
+    EXPECT_EQ(send(kComponentCanDoSelect,
+                   {slot(SInt16{kAudioUnitRemovePropertyListenerWithUserDataSelect})}),
+              0);
+}
+#endif
 
 TEST_F(AuUnitTest, SameListenerAddedTwiceIsKeptOnce)
 {

@@ -2,6 +2,7 @@
 // The component registry: finding components, opening and closing instances, and how each
 // Audio Unit call is packed into the parameter block its entry receives.
 #include <AudioUnit/AudioUnit.h>
+#include <AudioUnit/AudioUnitCarbonView.h>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,8 @@ constexpr OSType FourCC(const char (&s)[5])
 {
     return (OSType(static_cast<unsigned char>(s[0])) << 24) |
            (OSType(static_cast<unsigned char>(s[1])) << 16) |
-           (OSType(static_cast<unsigned char>(s[2])) << 8) | OSType(static_cast<unsigned char>(s[3]));
+           (OSType(static_cast<unsigned char>(s[2])) << 8) |
+           OSType(static_cast<unsigned char>(s[3]));
 }
 
 /// What the recording entry saw of the last call.
@@ -81,6 +83,25 @@ T SlotValue(long slot)
 
 } // namespace
 
+TEST(ComponentCodes, FourCharacterCodesSpellTheirNames)
+{
+    const struct
+    {
+        OSType code;
+        const char* text;
+    } codes[] = {
+        {kAudioUnitType_Effect, "aufx"},
+        {kAudioUnitCarbonViewComponentType, "auvw"},
+        {kAUCarbonViewSubType_Generic, "gnrc"},
+    };
+    for (const auto& c : codes)
+    {
+        char spelled[5] = {static_cast<char>(c.code >> 24), static_cast<char>(c.code >> 16),
+                           static_cast<char>(c.code >> 8), static_cast<char>(c.code), 0};
+        EXPECT_STREQ(spelled, c.text);
+    }
+}
+
 TEST_F(RegistryTest, FindsComponentsByDescription)
 {
     struct Case
@@ -90,11 +111,11 @@ TEST_F(RegistryTest, FindsComponentsByDescription)
     };
     const Case cases[] = {
         {Describe(FourCC("aufx"), FourCC("rec1"), FourCC("Test")), true},
-        {Describe(0, 0, 0), true},            // zero fields match anything
+        {Describe(0, 0, 0), true}, // zero fields match anything
         {Describe(FourCC("aufx"), 0, FourCC("Test")), true},
         {Describe(FourCC("aumu"), 0, 0), false},
         {Describe(0, FourCC("rec2"), 0), false},
-        {Describe(0, 0, 0, 5, 0xFF), true},   // flags compared under the mask
+        {Describe(0, 0, 0, 5, 0xFF), true}, // flags compared under the mask
         {Describe(0, 0, 0, 4, 0xFF), false},
         {Describe(0, 0, 0, 4, 0x04), true},
     };
@@ -140,8 +161,22 @@ TEST_F(RegistryTest, FailedOpenIsClosedAndLeavesNoInstance)
     EXPECT_EQ(gSeen.closes, 1);
 }
 
-TEST_F(RegistryTest, CallsPackTheirArgumentsInReverseWithTheInstanceLast)
+TEST_F(RegistryTest, CallsPackTheirArgumentsAsThePlatformDoesForTheProcessWidth)
 {
+    // 64-bit: the instance, then the arguments in call order; 32-bit: the arguments in
+    // reverse, then the instance.
+    auto argument = [](size_t idx, size_t n) {
+#if defined(__LP64__)
+        return (void)n, 1 + idx;
+#else
+        return n - 1 - idx;
+#endif
+    };
+#if defined(__LP64__)
+    const size_t instanceSlot = 0;
+#else
+    const size_t instanceSlot = 5;
+#endif
     ComponentInstance ci = OpenComponent(component);
     ASSERT_NE(ci, nullptr);
     Float32 out = 0;
@@ -149,21 +184,21 @@ TEST_F(RegistryTest, CallsPackTheirArgumentsInReverseWithTheInstanceLast)
     EXPECT_EQ(gSeen.what, kAudioUnitSetParameterSelect);
     EXPECT_EQ(gSeen.paramSize, 5 * sizeof(long));
     ASSERT_EQ(gSeen.slots.size(), 6u);
-    EXPECT_EQ(SlotValue<UInt32>(gSeen.slots[0]), 11u);   // inBufferOffsetInFrames
-    EXPECT_EQ(SlotValue<Float32>(gSeen.slots[1]), 0.25f); // inValue
-    EXPECT_EQ(SlotValue<UInt32>(gSeen.slots[2]), 3u);    // inElement
-    EXPECT_EQ(SlotValue<UInt32>(gSeen.slots[3]), 0u);    // inScope
-    EXPECT_EQ(SlotValue<UInt32>(gSeen.slots[4]), 7u);    // inID
-    EXPECT_EQ(gSeen.slots[5], reinterpret_cast<long>(ci));
+    EXPECT_EQ(SlotValue<UInt32>(gSeen.slots[argument(0, 5)]), 7u);     // inID
+    EXPECT_EQ(SlotValue<UInt32>(gSeen.slots[argument(1, 5)]), 0u);     // inScope
+    EXPECT_EQ(SlotValue<UInt32>(gSeen.slots[argument(2, 5)]), 3u);     // inElement
+    EXPECT_EQ(SlotValue<Float32>(gSeen.slots[argument(3, 5)]), 0.25f); // inValue
+    EXPECT_EQ(SlotValue<UInt32>(gSeen.slots[argument(4, 5)]), 11u);    // inBufferOffsetInFrames
+    EXPECT_EQ(gSeen.slots[instanceSlot], reinterpret_cast<long>(ci));
     EXPECT_EQ(gSeen.storage, reinterpret_cast<Handle>(&gSeen));
 
     AudioUnitGetParameter(ci, 9, kAudioUnitScope_Output, 1, &out);
     EXPECT_EQ(gSeen.what, kAudioUnitGetParameterSelect);
-    EXPECT_EQ(SlotValue<Float32*>(gSeen.slots[0]), &out);
-    EXPECT_EQ(SlotValue<UInt32>(gSeen.slots[3]), 9u);
+    EXPECT_EQ(SlotValue<UInt32>(gSeen.slots[argument(0, 4)]), 9u);
+    EXPECT_EQ(SlotValue<Float32*>(gSeen.slots[argument(3, 4)]), &out);
 
     EXPECT_EQ(ComponentFunctionImplemented(ci, kAudioUnitRenderSelect), 42);
     EXPECT_EQ(gSeen.what, kComponentCanDoSelect);
-    EXPECT_EQ(SlotValue<SInt16>(gSeen.slots[0]), kAudioUnitRenderSelect);
+    EXPECT_EQ(SlotValue<SInt16>(gSeen.slots[argument(0, 1)]), kAudioUnitRenderSelect);
     EXPECT_EQ(CloseComponent(ci), noErr);
 }

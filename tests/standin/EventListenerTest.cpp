@@ -14,7 +14,8 @@ constexpr OSType FourCC(const char (&s)[5])
 {
     return (OSType(static_cast<unsigned char>(s[0])) << 24) |
            (OSType(static_cast<unsigned char>(s[1])) << 16) |
-           (OSType(static_cast<unsigned char>(s[2])) << 8) | OSType(static_cast<unsigned char>(s[3]));
+           (OSType(static_cast<unsigned char>(s[2])) << 8) |
+           OSType(static_cast<unsigned char>(s[3]));
 }
 
 struct Delivery
@@ -44,8 +45,15 @@ ComponentResult ParamEntry(ComponentParameters* cp, Handle)
 {
     if (cp->what == kAudioUnitGetParameterSelect)
     {
-        auto id = static_cast<AudioUnitParameterID>(cp->params[3]);
-        *reinterpret_cast<Float32*>(cp->params[0]) = 10.0f * static_cast<float>(id);
+        // (id, scope, element, out value): after the instance in a 64-bit process, reversed
+        // before it in a 32-bit one.
+#if defined(__LP64__)
+        const long idSlot = cp->params[1], outSlot = cp->params[4];
+#else
+        const long idSlot = cp->params[3], outSlot = cp->params[0];
+#endif
+        auto id = static_cast<AudioUnitParameterID>(idSlot);
+        *reinterpret_cast<Float32*>(outSlot) = 10.0f * static_cast<float>(id);
     }
     return noErr;
 }
@@ -66,8 +74,8 @@ TEST(EventListeners, EventsReachMatchingRegistrationsOnly)
     ASSERT_EQ(AUEventListenerCreate(Collect, &heardByOther, nullptr, nullptr, 0, 0, &second),
               noErr);
     int objA = 0, objB = 0;
-    AudioUnitEvent any = ParamEvent(kAudioUnitEvent_ParameterValueChange, unit,
-                                    kAUParameterListener_AnyParameter);
+    AudioUnitEvent any =
+        ParamEvent(kAudioUnitEvent_ParameterValueChange, unit, kAUParameterListener_AnyParameter);
     AudioUnitEvent begin3 = ParamEvent(kAudioUnitEvent_BeginParameterChangeGesture, unit, 3);
     AUEventListenerAddEventType(listener, &objA, &any);
     AUEventListenerAddEventType(listener, &objB, &begin3);

@@ -4,6 +4,7 @@
 
 #include "AuCfText.h"
 #include "AuPropertyValue.h"
+#include "AuReleaseParameterNames.h"
 
 #include <cstring>
 
@@ -36,11 +37,10 @@ AuParameterInfo AuInstance::GetParameterInfo(AudioUnitParameterID id)
         info.name = AuCfText(raw.cfNameString);
     else
         info.name.assign(raw.name, strnlen(raw.name, sizeof raw.name));
-    if ((raw.flags & kAudioUnitParameterFlag_CFNameRelease) && raw.cfNameString)
-        CFRelease(raw.cfNameString);
     info.unit = raw.unit;
     if (raw.unit == kAudioUnitParameterUnit_CustomUnit)
         info.unitName = AuCfText(raw.unitName);
+    AuReleaseParameterNames(raw);
     info.minValue = raw.minValue;
     info.maxValue = raw.maxValue;
     info.defaultValue = raw.defaultValue;

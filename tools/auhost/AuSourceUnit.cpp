@@ -13,12 +13,18 @@ namespace
 /// The source unit being opened on this thread, handed to the entry's open selector.
 thread_local AuSourceUnit* tOpening = nullptr;
 
-/// Argument idx of a call with n arguments (they are stored in reverse order).
+/// Argument idx of a call with n arguments: after the instance in call order in a 64-bit
+/// process, in reverse order before it in a 32-bit one.
 template <class T>
 T Arg(const ComponentParameters* p, int idx, int n)
 {
     T v;
+#if defined(__LP64__)
+    std::memcpy(&v, &p->params[1 + idx], sizeof(T));
+    (void)n;
+#else
     std::memcpy(&v, &p->params[n - 1 - idx], sizeof(T));
+#endif
     return v;
 }
 
@@ -40,7 +46,10 @@ AuSourceUnit::AuSourceUnit(double sampleRate, UInt32 channels, Generator generat
     AuCheck(err, "opening the source unit");
 }
 
-AuSourceUnit::~AuSourceUnit() { CloseComponent(mUnit); }
+AuSourceUnit::~AuSourceUnit()
+{
+    CloseComponent(mUnit);
+}
 
 ComponentResult AuSourceUnit::Entry(ComponentParameters* params, Handle storage)
 {
@@ -102,8 +111,7 @@ OSStatus AuSourceUnit::Dispatch(ComponentParameters* p)
     case kAudioUnitSetPropertySelect:
     {
         auto id = Arg<AudioUnitPropertyID>(p, 0, 5);
-        bool known = id == kAudioUnitProperty_StreamFormat ||
-                     id == kAudioUnitProperty_SampleRate ||
+        bool known = id == kAudioUnitProperty_StreamFormat || id == kAudioUnitProperty_SampleRate ||
                      id == kAudioUnitProperty_MaximumFramesPerSlice;
         return known ? static_cast<OSStatus>(noErr)
                      : static_cast<OSStatus>(kAudioUnitErr_InvalidProperty);

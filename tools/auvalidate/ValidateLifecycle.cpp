@@ -2,11 +2,17 @@
 // The bundle, open and close, component selectors, the property table and property listeners.
 #include "Validator.h"
 
+#include "AuPutInstance.h"
+#include "AuReleaseParameterNames.h"
+
 #include <cmath>
 #include <cstring>
 #include <sys/stat.h>
 
-std::string StatusText(OSStatus status) { return "status " + std::to_string(status); }
+std::string StatusText(OSStatus status)
+{
+    return "status " + std::to_string(status);
+}
 
 namespace
 {
@@ -15,9 +21,9 @@ namespace
 enum class Owned
 {
     Nothing,
-    Object,       // a CoreFoundation object at the start of the data
-    PresetName,   // the name of an AUPreset
-    ParamName,    // the name string of a parameter info record
+    Object,     // a CoreFoundation object at the start of the data
+    PresetName, // the name of an AUPreset
+    ParamName,  // the name string of a parameter info record
 };
 
 struct PropertyRow
@@ -63,8 +69,7 @@ void ReleaseOwned(Owned owned, const std::vector<uint8_t>& data)
     {
         AudioUnitParameterInfo info{};
         std::memcpy(&info, data.data(), sizeof info);
-        if ((info.flags & kAudioUnitParameterFlag_CFNameRelease) && info.cfNameString)
-            CFRelease(info.cfNameString);
+        AuReleaseParameterNames(info);
     }
 }
 
@@ -209,15 +214,24 @@ void Validator::CheckSelectors()
         long expected;
     };
     const CanDoCase cases[] = {
-        {kAudioUnitInitializeSelect, 1},       {kAudioUnitUninitializeSelect, 1},
-        {kAudioUnitGetPropertyInfoSelect, 1},  {kAudioUnitGetPropertySelect, 1},
-        {kAudioUnitSetPropertySelect, 1},      {kAudioUnitGetParameterSelect, 1},
-        {kAudioUnitSetParameterSelect, 1},     {kAudioUnitResetSelect, 1},
-        {kAudioUnitAddPropertyListenerSelect, 1}, {kAudioUnitRemovePropertyListenerSelect, 1},
-        {kAudioUnitRenderSelect, 1},           {kAudioUnitAddRenderNotifySelect, 1},
-        {kAudioUnitRemoveRenderNotifySelect, 1}, {kAudioUnitScheduleParametersSelect, 1},
-        {8, 0},                                {kAudioUnitComplexRenderSelect, 0},
-        {kAudioUnitProcessSelect, 0},          {kMusicDeviceMIDIEventSelect, 0},
+        {kAudioUnitInitializeSelect, 1},
+        {kAudioUnitUninitializeSelect, 1},
+        {kAudioUnitGetPropertyInfoSelect, 1},
+        {kAudioUnitGetPropertySelect, 1},
+        {kAudioUnitSetPropertySelect, 1},
+        {kAudioUnitGetParameterSelect, 1},
+        {kAudioUnitSetParameterSelect, 1},
+        {kAudioUnitResetSelect, 1},
+        {kAudioUnitAddPropertyListenerSelect, 1},
+        {kAudioUnitRemovePropertyListenerSelect, 1},
+        {kAudioUnitRenderSelect, 1},
+        {kAudioUnitAddRenderNotifySelect, 1},
+        {kAudioUnitRemoveRenderNotifySelect, 1},
+        {kAudioUnitScheduleParametersSelect, 1},
+        {8, 0},
+        {kAudioUnitComplexRenderSelect, 0},
+        {kAudioUnitProcessSelect, 0},
+        {kMusicDeviceMIDIEventSelect, 0},
     };
     std::string wrong;
     for (const CanDoCase& c : cases)
@@ -230,7 +244,7 @@ void Validator::CheckSelectors()
     auto* cp = reinterpret_cast<ComponentParameters*>(block);
     cp->what = 0x7F;
     cp->paramSize = 0;
-    cp->params[0] = reinterpret_cast<long>(unit.Unit());
+    AuPutInstance(cp, unit.Unit());
     OSStatus r = CallComponentDispatch(cp);
     Check(r == badComponentSelector, "unknown selector gives badComponentSelector", StatusText(r));
     r = AudioUnitReset(unit.Unit(), kAudioUnitScope_Global, 0);
@@ -248,8 +262,8 @@ void Validator::CheckProperties()
          Owned::Nothing},
         {"SampleRate", kAudioUnitProperty_SampleRate, kAudioUnitScope_Global, 0, 8, true,
          Owned::Nothing},
-        {"ParameterList", kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0,
-         4 * nParams, false, Owned::Nothing},
+        {"ParameterList", kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, 4 * nParams,
+         false, Owned::Nothing},
         {"ParameterInfo", kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, 0, 104, false,
          Owned::ParamName},
         {"FastDispatch", kAudioUnitProperty_FastDispatch, kAudioUnitScope_Global,
@@ -262,14 +276,14 @@ void Validator::CheckProperties()
          Owned::Nothing},
         {"Latency", kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0, 8, false,
          Owned::Nothing},
-        {"MaximumFramesPerSlice", kAudioUnitProperty_MaximumFramesPerSlice,
-         kAudioUnitScope_Global, 0, 4, true, Owned::Nothing},
+        {"MaximumFramesPerSlice", kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global,
+         0, 4, true, Owned::Nothing},
         {"TailTime", kAudioUnitProperty_TailTime, kAudioUnitScope_Global, 0, 8, false,
          Owned::Nothing},
         {"BypassEffect", kAudioUnitProperty_BypassEffect, kAudioUnitScope_Global, 0, 4, true,
          Owned::Nothing},
-        {"LastRenderError", kAudioUnitProperty_LastRenderError, kAudioUnitScope_Global, 0, 4,
-         false, Owned::Nothing},
+        {"LastRenderError", kAudioUnitProperty_LastRenderError, kAudioUnitScope_Global, 0, 4, false,
+         Owned::Nothing},
         {"SetRenderCallback", kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, 16,
          true, Owned::Nothing},
         {"FactoryPresets", kAudioUnitProperty_FactoryPresets, kAudioUnitScope_Global, 0, 8, false,
@@ -288,8 +302,8 @@ void Validator::CheckProperties()
         const std::string name = std::string("property ") + row.name;
         UInt32 size = 0;
         Boolean writable = false;
-        OSStatus info = AudioUnitGetPropertyInfo(unit.Unit(), row.id, row.scope, row.element,
-                                                 &size, &writable);
+        OSStatus info =
+            AudioUnitGetPropertyInfo(unit.Unit(), row.id, row.scope, row.element, &size, &writable);
         // Element names are answered only with data.
         bool infoOk = row.id == kAudioUnitProperty_ElementName
                           ? info == kAudioUnitErr_InvalidProperty
@@ -353,8 +367,8 @@ void Validator::CheckProperties()
          kAudioUnitErr_InvalidProperty},
         {"Latency in the output scope", kAudioUnitProperty_Latency, kAudioUnitScope_Output, 0,
          kAudioUnitErr_InvalidProperty},
-        {"ElementName in the global scope", kAudioUnitProperty_ElementName,
-         kAudioUnitScope_Global, 0, kAudioUnitErr_InvalidScope},
+        {"ElementName in the global scope", kAudioUnitProperty_ElementName, kAudioUnitScope_Global,
+         0, kAudioUnitErr_InvalidScope},
         {"ElementName of input bus 2", kAudioUnitProperty_ElementName, kAudioUnitScope_Input, 2,
          kAudioUnitErr_InvalidElement},
         {"SetRenderCallback of input bus 3", kAudioUnitProperty_SetRenderCallback,
@@ -398,8 +412,10 @@ void Validator::CheckPropertyWrites()
         const char* name;
         double rate;
     };
-    const RateCase refused[] = {{"NaN", std::nan("")},         {"infinite", HUGE_VAL},
-                                {"zero", 0.0},                 {"negative", -44100.0},
+    const RateCase refused[] = {{"NaN", std::nan("")},
+                                {"infinite", HUGE_VAL},
+                                {"zero", 0.0},
+                                {"negative", -44100.0},
                                 {"10 MHz", 1e7}};
     for (const RateCase& c : refused)
     {
@@ -410,8 +426,8 @@ void Validator::CheckPropertyWrites()
         UInt32 size = sizeof now;
         AudioUnitGetProperty(unit.Unit(), kAudioUnitProperty_SampleRate, kAudioUnitScope_Global, 0,
                              &now, &size);
-        Check(r != noErr && now == 48000.0, std::string("a sample rate of ") + c.name +
-                                                " is refused and the rate kept",
+        Check(r != noErr && now == 48000.0,
+              std::string("a sample rate of ") + c.name + " is refused and the rate kept",
               StatusText(r) + ", rate now " + std::to_string(now));
     }
     struct ShortWrite
@@ -424,8 +440,8 @@ void Validator::CheckPropertyWrites()
     const ShortWrite shortWrites[] = {
         {"SampleRate", kAudioUnitProperty_SampleRate, kAudioUnitScope_Global, 4},
         {"StreamFormat", kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input, 20},
-        {"MaximumFramesPerSlice", kAudioUnitProperty_MaximumFramesPerSlice,
-         kAudioUnitScope_Global, 2},
+        {"MaximumFramesPerSlice", kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global,
+         2},
         {"ClassInfo", kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 4},
         {"SetRenderCallback", kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 8},
         {"MakeConnection", kAudioUnitProperty_MakeConnection, kAudioUnitScope_Input, 8},
@@ -438,8 +454,7 @@ void Validator::CheckPropertyWrites()
         uint8_t data[64] = {};
         OSStatus r = AudioUnitSetProperty(unit.Unit(), w.id, w.scope, 0, data, w.size);
         Check(r == kAudioUnitErr_InvalidPropertyValue,
-              std::string("setting ") + w.name + " with too little data is refused",
-              StatusText(r));
+              std::string("setting ") + w.name + " with too little data is refused", StatusText(r));
     }
     UInt32 frames = 0;
     OSStatus r = AudioUnitSetProperty(unit.Unit(), kAudioUnitProperty_MaximumFramesPerSlice,
@@ -480,8 +495,8 @@ void Validator::CheckListeners()
     unit.SetStreamFormat(kAudioUnitScope_Input, 0, 96000.0, 2);
     Check(gListenerCalls[kAudioUnitProperty_StreamFormat] == 1, "a StreamFormat listener is called",
           std::to_string(gListenerCalls[kAudioUnitProperty_StreamFormat]) + " calls");
-    AudioUnitRemovePropertyListenerWithUserData(u, kAudioUnitProperty_SampleRate,
-                                                CountingListener, gListenerCalls);
+    AudioUnitRemovePropertyListenerWithUserData(u, kAudioUnitProperty_SampleRate, CountingListener,
+                                                gListenerCalls);
     unit.SetSampleRate(44100.0);
     Check(gListenerCalls[kAudioUnitProperty_SampleRate] == 1, "a removed listener is not called",
           std::to_string(gListenerCalls[kAudioUnitProperty_SampleRate]) + " calls");

@@ -7,7 +7,7 @@
 enum
 {
     kAudioUnitCarbonViewComponentType = 0x61757677, // 'auvw'
-    kAUCarbonViewSubType_Generic = 0x67656e72,     // 'genr'
+    kAUCarbonViewSubType_Generic = 0x676e7263,      // 'gnrc'
 };
 
 enum

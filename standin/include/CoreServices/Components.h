@@ -24,9 +24,10 @@ struct ComponentDescription
 };
 typedef struct ComponentDescription ComponentDescription;
 
-/// The parameter block handed to a component's entry function. The call's arguments sit in
-/// params[] in reverse order, one long-sized slot each; paramSize is their total size in bytes.
-/// For calls on an instance the instance follows in the slot after them.
+/// The parameter block handed to a component's entry function: one long-sized slot per
+/// argument, paramSize being their total size in bytes. In a 64-bit process the instance comes
+/// first, in params[0], and the arguments follow in call order; in a 32-bit process the
+/// arguments sit in reverse order and the instance follows in the slot after them.
 struct ComponentParameters
 {
     UInt8 flags;
@@ -38,7 +39,7 @@ struct ComponentParameters
 typedef struct ComponentParameters ComponentParameters;
 
 typedef ComponentResult (*ComponentRoutineProcPtr)(ComponentParameters* cp,
-                                                    Handle componentStorage);
+                                                   Handle componentStorage);
 typedef ComponentRoutineProcPtr ComponentRoutineUPP;
 
 enum
