@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Validates the ZT Subra component bundle of the Release build with subra-auval, checks that the
-# module exports only its two entry points, and runs the bounded random-call test of the Audio
-# Unit binding under AddressSanitizer and UndefinedBehaviorSanitizer, and host calls from several
-# threads under the address and thread sanitizers.
+# module exports only its two entry points, and runs the validator and the bounded random-call
+# test of the Audio Unit binding under AddressSanitizer and UndefinedBehaviorSanitizer, and host
+# calls from several threads under the address and thread sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -26,9 +26,14 @@ echo "-- subra-auval $bundle"
 
 echo "-- random calls under the sanitizers"
 cmake -S . -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUBRA_SANITIZE=ON >/dev/null
-cmake --build "$asan" --target subra_au_random_calls subra_au_threads subra_au_component -j"$(nproc)"
+cmake --build "$asan" --target subra_au_random_calls subra_au_threads subra_au_component \
+  subra-auval -j"$(nproc)"
 "$asan/tests/au/subra_au_random_calls"
 "$asan/tests/au/subra_au_threads"
+
+echo "-- subra-auval under the sanitizers: names, state and presets released as a host does"
+# An over-release or a use after free is what this run is for; leaks are left to the tests.
+ASAN_OPTIONS=detect_leaks=0 "$asan/tools/auvalidate/subra-auval" "$asan/framework/au/ZT Subra.component" | tail -n 1
 
 echo "-- host calls from several threads under ThreadSanitizer"
 tsan=${TSAN_BUILD_DIR:-build-tsan}

@@ -107,7 +107,12 @@ OSStatus IAudioPluginAU::GetParamProc(void* plugin, AudioUnitParameterID id, Aud
         return kAudioUnitErr_InvalidParameter;
     if (!outValue)
         return paramErr;
-    *outValue = static_cast<AudioUnitParameterValue>(p->Value());
+    // A value defined outside its range (it is clamped on the first write) is reported at the
+    // range's end, which the host can store and send back unchanged.
+    const double v = p->Value();
+    *outValue = static_cast<AudioUnitParameterValue>(v < p->GetMin()   ? p->GetMin()
+                                                     : v > p->GetMax() ? p->GetMax()
+                                                                       : v);
     return noErr;
 }
 

@@ -61,7 +61,7 @@ void AuTestPlugin::ProcessBlock(double** inputs, double** outputs, int frameCoun
         int pos = writePos;
         for (int i = 0; i < frameCount; ++i)
         {
-            const double x = in[i];
+            const double x = std::isfinite(in[i]) ? in[i] : 0.0; // damaged input is silence
             out[i] = line[static_cast<size_t>(pos)] * gain;
             line[static_cast<size_t>(pos)] = x;
             pos = (pos + 1) % kLatency;

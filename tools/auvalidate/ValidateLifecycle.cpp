@@ -133,6 +133,17 @@ void Validator::Run()
     Section("class info", &Validator::CheckClassInfo);
     Section("presets", &Validator::CheckPresets);
     Section("property listeners", &Validator::CheckListeners);
+    Section("missing input", &Validator::CheckMissingInput);
+    Section("listeners read back", &Validator::CheckListenersReadNewValues);
+    Section("formats", &Validator::CheckFormats);
+    Section("short state", &Validator::CheckShortState);
+    Section("default state", &Validator::CheckDefaultState);
+    Section("parameter ranges", &Validator::CheckParameterRanges);
+    Section("parameter changes", &Validator::CheckParameterChanges);
+    Section("values survive", &Validator::CheckValuesSurvive);
+    Section("stream timing", &Validator::CheckStreamTiming);
+    Section("silence and reset", &Validator::CheckSilenceAndReset);
+    Section("non-finite input", &Validator::CheckNonFiniteInput);
 }
 
 std::unique_ptr<AuInstance> Validator::OpenReady(double rate, UInt32 channels, UInt32 maxFrames)

@@ -43,6 +43,18 @@ private:
     void CheckClassInfo();
     void CheckPresets();
     void CheckListeners();
+    // What hosts and damaged input do.
+    void CheckMissingInput();
+    void CheckListenersReadNewValues();
+    void CheckFormats();
+    void CheckShortState();
+    void CheckDefaultState();
+    void CheckParameterRanges();
+    void CheckParameterChanges();
+    void CheckValuesSurvive();
+    void CheckStreamTiming();
+    void CheckSilenceAndReset();
+    void CheckNonFiniteInput();
 
     /// An opened, formatted and initialised instance.
     std::unique_ptr<AuInstance> OpenReady(double rate, UInt32 channels,
