@@ -8,8 +8,8 @@ cd "$(dirname "$0")/../.."
 build_dir=${TSAN_BUILD_DIR:-build-tsan}
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUBRA_TSAN=ON \
   -DSUBRA_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build_dir" --target framework_mutex_test test_plugin_threads -j2
+cmake --build "$build_dir" --target test_framework_mutex test_plugin_threads -j2
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  "$build_dir/tests/framework/framework_mutex_test"
+  "$build_dir/tests/framework/test_framework_mutex"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   "$build_dir/tests/plugin/test_plugin_threads"

@@ -26,10 +26,10 @@ echo "-- subra-auval $bundle"
 
 echo "-- random calls under the sanitizers"
 cmake -S . -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUBRA_SANITIZE=ON >/dev/null
-cmake --build "$asan" --target subra_au_random_calls subra_au_threads subra_au_component \
+cmake --build "$asan" --target test_au_random_calls test_au_threads subra_au_component \
   subra-auval -j"$(nproc)"
-"$asan/tests/au/subra_au_random_calls"
-"$asan/tests/au/subra_au_threads"
+"$asan/tests/au/test_au_random_calls"
+"$asan/tests/au/test_au_threads"
 
 echo "-- subra-auval under the sanitizers: names, state and presets released as a host does"
 # An over-release or a use after free is what this run is for; leaks are left to the tests.
@@ -39,5 +39,5 @@ echo "-- host calls from several threads under ThreadSanitizer"
 tsan=${TSAN_BUILD_DIR:-build-tsan}
 cmake -S . -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUBRA_TSAN=ON \
   -DSUBRA_BUILD_BENCH=OFF >/dev/null
-cmake --build "$tsan" --target subra_au_threads subra_au_component -j"$(nproc)"
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$tsan/tests/au/subra_au_threads"
+cmake --build "$tsan" --target test_au_threads subra_au_component -j"$(nproc)"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$tsan/tests/au/test_au_threads"
