@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Rendering in every format and through every kind of input, the frame limit, input pulling,
 // render notifications and bypass.
+#include "NumericConstants.h"
 #include "Validator.h"
 
 #include <cfloat>
@@ -34,7 +35,7 @@ const char* FeedName(Feed f)
 float Signal(double sampleTime, UInt32 channel, double rate, double impulseAt)
 {
     float sine =
-        0.05f * static_cast<float>(std::sin(2.0 * M_PI * 80.0 * sampleTime / rate + channel * 0.5));
+        0.05f * static_cast<float>(std::sin(2.0 * kPi * 80.0 * sampleTime / rate + channel * 0.5));
     return sine + (sampleTime == impulseAt ? 0.8f : 0.0f);
 }
 

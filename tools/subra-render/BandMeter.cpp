@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "BandMeter.h"
 
+#include "NumericConstants.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -8,7 +10,6 @@
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
 // Q of the two sections of a fourth-order Butterworth filter: 1 / (2 cos(pi/8)) and
 // 1 / (2 cos(3 pi/8)).
 constexpr double kButterworthQ[2] = {0.54119610014619698, 1.3065629648763766};

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "DemoSignal.h"
 
+#include "NumericConstants.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,7 +12,6 @@
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kBeatSeconds = 0.5; // 120 beats per minute
 constexpr double kPeak = 0.5;        // -6 dBFS leaves headroom for the added bass
 
