@@ -52,10 +52,15 @@ function(subra_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark subra_warnings)
 endfunction()
 
-# The library that gives the plugin its editor (MakeGraphics): the off-screen editor until a
-# window binding names its own.
+# The library that gives the plugin its editor (MakeGraphics): the off-screen editor unless a
+# window binding is present: Linux builds open it in X11 windows where Xlib is found.
 if(NOT DEFINED SUBRA_EDITOR_PLATFORM)
-  set(SUBRA_EDITOR_PLATFORM subra_editor_platform_offscreen)
+  find_package(X11)
+  if(X11_FOUND AND NOT APPLE)
+    set(SUBRA_EDITOR_PLATFORM subra_editor_platform_x11)
+  else()
+    set(SUBRA_EDITOR_PLATFORM subra_editor_platform_offscreen)
+  endif()
 endif()
 
 # subra_add_plugin(target binding_target)

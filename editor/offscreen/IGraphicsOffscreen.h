@@ -53,6 +53,8 @@ public:
         clockFixed = true;
         clockMs = ms;
     }
+    /// Lets the clock run with the wall clock again.
+    void ReleaseClock() { clockFixed = false; }
     /// The item the next menu picks; -1 (the default) leaves menus without a choice.
     void SetNextMenuChoice(int item) { nextMenuChoice = item; }
 

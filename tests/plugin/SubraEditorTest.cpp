@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // ZT Subra's editor as the plugin builds it: the layout over a folder of generated art, the
 // grayed PHANT. FREQ knob in adaptive mode, values in both directions and the value fields.
-#include "ArtFolder.h"
 #include "IBitmapControl.h"
 #include "ICaptionControl.h"
 #include "IGraphicsOffscreen.h"
 #include "IKnobMultiControl.h"
 #include "IToggleButtonControl.h"
 #include "Subra.h"
+#include "SubraArt.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,7 @@
 namespace
 {
 
-// Sizes of the generated artwork; the layout computes its rectangles from them.
-constexpr int kKnob = 64;
-constexpr int kSmallKnob = 48;
-constexpr int kFieldW = 70;
-constexpr int kFieldH = 16;
-constexpr int kBox = 22;
+using namespace subra_art;
 
 class SubraEditor : public ::testing::Test
 {
@@ -30,17 +25,7 @@ protected:
     static void SetUpTestSuite()
     {
         art = new ArtFolder;
-        art->WriteSolid("background.png", Subra::kEditorWidth, Subra::kEditorHeight,
-                        RasterRGBA(220, 220, 215, 255));
-        art->WriteStrip("blue-knob.png", kKnob, kKnob, 180);
-        art->WriteStrip("blue-knob-small.png", kSmallKnob, kSmallKnob, 180);
-        art->WriteStrip("blue-knob-4.png", kKnob, kKnob, 4);
-        art->WriteStrip("textfield.png", kFieldW, kFieldH, 1);
-        art->WriteStrip("checkbox.png", kBox, kBox, 2);
-        art->WriteStrip("logo-anim.png", 40, 30, 31);
-        art->WriteStrip("plugname.png", 110, 26, 1);
-        art->WriteStrip("help-button.png", 24, 24, 1);
-        IGraphicsOffscreen::SetDefaultResourceFolder(art->Path());
+        WriteSubraArt(*art);
     }
     static void TearDownTestSuite()
     {
@@ -64,20 +49,12 @@ protected:
     /// The knob bound to a parameter.
     IKnobMultiControl* Knob(int param) const
     {
-        for (int i = 0; i < editor->NControls(); ++i)
-            if (auto* k = dynamic_cast<IKnobMultiControl*>(editor->GetControl(i)))
-                if (k->ParamIdx() == param)
-                    return k;
-        return nullptr;
+        return ControlFor<IKnobMultiControl>(editor, param);
     }
 
     ICaptionControl* ValueField(int param) const
     {
-        for (int i = 0; i < editor->NControls(); ++i)
-            if (auto* c = dynamic_cast<ICaptionControl*>(editor->GetControl(i)))
-                if (c->ParamIdx() == param)
-                    return c;
-        return nullptr;
+        return ControlFor<ICaptionControl>(editor, param);
     }
 
     void Drag(int x, int y, int dx, int dy)
