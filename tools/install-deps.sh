@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   lv2-dev lilv-utils serdi
   ardour
+  libx11-dev xvfb xdotool x11-apps x11-utils netpbm
 )
 
 missing=()

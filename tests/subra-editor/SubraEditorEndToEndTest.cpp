@@ -324,7 +324,8 @@ TEST_F(SubraEditorProgram, ErrorsAreOneLineWithTheirExitStatus)
         const char* says;
     };
     const Case cases[] = {
-        {{}, 2, "nothing to do"},
+        {{"--parent", "0x"}, 2, "not an X window id"},
+        {{"--print-state", "--save-state", dir.File("s.state")}, 2, "belong to the window"},
         {{"--print-state", "--frobnicate"}, 2, "unknown option"},
         {{"--print-state", "--click", "10"}, 2, "--click expects X,Y"},
         {{"--print-state", "--click", "10,x"}, 2, "not a list of whole numbers"},

@@ -3,6 +3,7 @@
 
 #include "RenderError.h"
 
+#include <cstdlib>
 #include <sstream>
 
 namespace
@@ -67,6 +68,19 @@ EditorOptions ParseEditorOptions(const std::vector<std::string>& args, int width
             o.assignments.push_back(ParseAssignment(value()));
         else if (name == "--state")
             o.statePath = value();
+        else if (name == "--save-state")
+            o.saveStatePath = value();
+        else if (name == "--still")
+            o.stillClock = true;
+        else if (name == "--parent")
+        {
+            const std::string& id = value();
+            char* end = nullptr;
+            const unsigned long long window = std::strtoull(id.c_str(), &end, 0);
+            if (id.empty() || *end || window == 0 || window > 0xFFFFFFFFull)
+                throw RenderError::Usage("--parent: '" + id + "' is not an X window id");
+            o.parentWindow = static_cast<unsigned long>(window);
+        }
         else if (name == "--bundle")
             o.bundlePath = value();
         else if (name == "--print-state")
@@ -106,17 +120,24 @@ EditorOptions ParseEditorOptions(const std::vector<std::string>& args, int width
         else
             throw RenderError::Usage("unknown option '" + name + "' (see --help)");
     }
-    if (o.snapshotPath.empty() && !o.printState)
-        throw RenderError::Usage("nothing to do: give --snapshot OUT.png or --print-state");
+    if (!o.Interactive() && (!o.saveStatePath.empty() || o.parentWindow || o.stillClock))
+        throw RenderError::Usage("--save-state, --parent and --still belong to the window; "
+                                 "leave out --snapshot and --print-state");
     return o;
 }
 
 std::string EditorUsageText()
 {
-    return "usage: subra-editor --snapshot OUT.png [OPTIONS]\n"
+    return "usage: subra-editor [--state FILE] [--save-state FILE] [OPTIONS]\n"
+           "       subra-editor --snapshot OUT.png [OPTIONS]\n"
            "       subra-editor --print-state [OPTIONS]\n"
-           "Builds ZT Subra's editor without a window, applies the options and events in\n"
-           "order, and writes what the editor shows as a PNG.\n"
+           "Opens ZT Subra's editor with a live plugin in a window; closing it (or Ctrl+S)\n"
+           "writes the state to --save-state, ready for subra-render --state. With\n"
+           "--snapshot or --print-state no window opens: the options and events apply in\n"
+           "order and the editor's picture or the settings are written.\n"
+           "  --save-state FILE   window: write the state here on close and on Ctrl+S\n"
+           "  --parent ID         window: open inside the X window ID instead of its own\n"
+           "  --still             window: hold the animations still, as snapshots show them\n"
            "  --snapshot FILE     write the editor's picture (PNG)\n"
            "  --set NAME=VALUE    set a parameter in its own units (repeatable)\n"
            "  --state FILE        load a saved 64-byte state before the --set options\n"

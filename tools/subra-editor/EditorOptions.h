@@ -30,11 +30,17 @@ struct EditorOptions
     std::string snapshotPath; ///< empty: no picture
     std::vector<ParamAssignment> assignments;
     std::string statePath;
-    std::string bundlePath; ///< empty: the bundle built beside the tool
+    std::string saveStatePath;      ///< window: where closing (or Ctrl+S) writes the state
+    unsigned long parentWindow = 0; ///< window: the X window to open inside; 0 for its own
+    bool stillClock = false;        ///< window: hold the animations still, as snapshots show them
+    std::string bundlePath;         ///< empty: the bundle built beside the tool
     std::vector<EditorEvent> events;
     bool printState = false;
     bool help = false;
     bool version = false;
+
+    /// Without a snapshot or printed state, the editor opens in a window.
+    bool Interactive() const { return snapshotPath.empty() && !printState; }
 };
 
 /// Parses the arguments after the program name. Throws a usage `RenderError` naming the

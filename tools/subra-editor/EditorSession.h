@@ -57,6 +57,7 @@ public:
     bool Apply(const EditorEvent& event);
     bool WriteSnapshot(const std::string& path) const;
     double Value(int id) const;
+    IGraphicsOffscreen* Editor() const { return editor; }
 
 private:
     std::unique_ptr<Subra> plugin;

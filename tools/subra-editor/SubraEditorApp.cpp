@@ -3,6 +3,7 @@
 
 #include "EditorOptions.h"
 #include "EditorSession.h"
+#include "EditorWindow.h"
 #include "ParamTable.h"
 #include "RenderError.h"
 #include "StateFile.h"
@@ -73,6 +74,8 @@ int Run(const std::vector<std::string>& args, const std::string& defaultBundle, 
             throw RenderError::Processing("--type '" + e.text +
                                           "': no value field is open (click one first)");
 
+    if (o.Interactive())
+        return RunEditorWindow(session, o, err);
     if (!o.snapshotPath.empty() && !session.WriteSnapshot(o.snapshotPath))
         throw RenderError::Processing("cannot write '" + o.snapshotPath + "'");
     if (o.printState)
