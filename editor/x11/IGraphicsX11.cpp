@@ -419,9 +419,16 @@ void IGraphicsX11::HandleEvent(XEvent& event)
         break;
     case MotionNotify:
     {
-        // Only the latest position matters; older motion is dropped.
-        while (XCheckTypedWindowEvent(display, window, MotionNotify, &event))
-        {}
+        // Of a run of motion events only the last position matters. A motion queued behind a
+        // button event is not part of the run: taking it would lose where the drag ended.
+        while (XPending(display) > 0)
+        {
+            XEvent next;
+            XPeekEvent(display, &next);
+            if (next.type != MotionNotify || next.xmotion.window != window)
+                break;
+            XNextEvent(display, &event);
+        }
         const XMotionEvent& m = event.xmotion;
         prevX = m.x;
         prevY = m.y;
@@ -438,7 +445,11 @@ void IGraphicsX11::HandleEvent(XEvent& event)
     case EnterNotify:
         prevX = event.xcrossing.x;
         prevY = event.xcrossing.y;
-        MouseOver(prevX, prevY, MouseFlagsFor(false, PlatformModifiersFor(event.xcrossing.state)));
+        // Hovering would move the drag's reference point: a window that appears under the
+        // pointer in the middle of a drag must not make the knob jump.
+        if (MouseCapture() < 0 && !(event.xcrossing.state & (Button1Mask | Button3Mask)))
+            MouseOver(prevX, prevY,
+                      MouseFlagsFor(false, PlatformModifiersFor(event.xcrossing.state)));
         break;
     case LeaveNotify:
         if (event.xcrossing.mode == NotifyNormal)

@@ -90,8 +90,9 @@ protected:
         }
     }
 
-    /// Sends a pointer event to the view as the server would deliver it.
-    void Pointer(int type, int x, int y, unsigned button, unsigned state)
+    /// Sends a pointer event to the view as the server would deliver it; with pump false the
+    /// editor does not see it until the next Pump, so events pile up as under load.
+    void Pointer(int type, int x, int y, unsigned button, unsigned state, bool pump = true)
     {
         XEvent e{};
         // Button and motion events share their leading fields.
@@ -109,13 +110,28 @@ protected:
         else
             b.button = button;
         XSendEvent(probe, view, False, 0, &e);
-        Pump();
+        if (pump)
+            Pump();
     }
     void Button(int type, int x, int y, unsigned button, unsigned state = 0)
     {
         Pointer(type, x, y, button, state);
     }
     void Motion(int x, int y, unsigned state) { Pointer(MotionNotify, x, y, 0, state); }
+    void Cross(int type, int x, int y, unsigned state)
+    {
+        XEvent e{};
+        e.xcrossing.type = type;
+        e.xcrossing.window = view;
+        e.xcrossing.root = DefaultRootWindow(probe);
+        e.xcrossing.x = x;
+        e.xcrossing.y = y;
+        e.xcrossing.mode = NotifyNormal;
+        e.xcrossing.state = state;
+        e.xcrossing.same_screen = True;
+        XSendEvent(probe, view, False, 0, &e);
+        Pump();
+    }
     void Click(int x, int y)
     {
         clockMs += 1000; // far from any earlier click
@@ -237,12 +253,29 @@ TEST_F(X11Editor, PointerEventsMoveTheControlsAsTheEditorWould)
     ASSERT_NE(dragged, Value(Subra::kPhantomMix));
     clockMs += 1000;
     Button(ButtonPress, k.L + 5, k.T + 40, Button1);
+    Cross(EnterNotify, 300, 200, 0); // as when the window maps under a resting pointer
     Motion(k.L + 5, k.T + 25, Button1Mask);
     Motion(k.L + 5, k.T + 10, Button1Mask);
     Button(ButtonRelease, k.L + 5, k.T + 10, Button1, Button1Mask);
     EXPECT_DOUBLE_EQ(Value(Subra::kPhantomMix), dragged);
     EXPECT_EQ(plugin->GestureBegins(), std::vector<int>{Subra::kPhantomMix});
     EXPECT_EQ(plugin->GestureEnds(), std::vector<int>{Subra::kPhantomMix});
+
+    // Motion piled up behind the release is not part of the drag: the drag ends where the
+    // button was let go.
+    twinEditor->MouseDown(k.L + 5, k.T + 40, IMouseFlags(true));
+    twinEditor->MouseDrag(k.L + 5, k.T + 5, IMouseFlags(true));
+    twinEditor->MouseUp(k.L + 5, k.T + 5, IMouseFlags(true));
+    const double draggedFurther = twin->GetParam(Subra::kPhantomMix)->Value();
+    ASSERT_NE(draggedFurther, dragged);
+    clockMs += 1000;
+    Button(ButtonPress, k.L + 5, k.T + 40, Button1);
+    Pointer(MotionNotify, k.L + 5, k.T + 20, 0, Button1Mask, false);
+    Pointer(MotionNotify, k.L + 5, k.T + 5, 0, Button1Mask, false);
+    Pointer(ButtonRelease, k.L + 5, k.T + 5, Button1, Button1Mask, false);
+    Pointer(MotionNotify, 5, 5, 0, 0, false);
+    Pump();
+    EXPECT_DOUBLE_EQ(Value(Subra::kPhantomMix), draggedFurther);
 
     // Two quick presses in place are a double click: the knob goes back to its default.
     clockMs += 1000;
