@@ -235,12 +235,14 @@ void IGraphicsX11::CloseEditorView()
 
 void IGraphicsX11::ReleaseView()
 {
+    // The graphics context is client memory as well: it goes even when the server is gone
+    // (Xlib then sends nothing).
+    if (display && gc)
+        XFreeGC(display, ToGC(gc));
     if (display && !connectionLost)
     {
         if (cursorHidden)
             ShowCursor();
-        if (gc)
-            XFreeGC(display, ToGC(gc));
         if (blankCursor)
             XFreeCursor(display, blankCursor);
         if (window)

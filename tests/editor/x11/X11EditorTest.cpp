@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // ZT Subra's editor in X11 windows on a private Xvfb: the picture, pointer and keys as the
 // server delivers them, the value field, and the view's life (reopening, a server that dies,
-// the timer after closing).
+// the timer after closing). A server that dies is X11LostServerTest.cpp.
 // GoogleTest before Xlib, whose None macro it would otherwise meet.
 #include <gtest/gtest.h>
 
@@ -58,6 +58,8 @@ protected:
             XDestroyWindow(probe, parent);
         if (probe)
             XCloseDisplay(probe);
+        parent = 0;
+        probe = nullptr;
     }
 
     static void MakePlugin(std::unique_ptr<Subra>& p, IGraphicsX11*& e)
@@ -318,6 +320,8 @@ TEST_F(X11Editor, ValueFieldTakesWhatItsFormatterAllows)
     };
     for (const Case& c : cases)
     {
+        // A fresh plugin and connection for every case.
+        TearDown();
         SetUp();
         Open(false);
         const IRECT f = FieldRect(Subra::kPhantomFreq);
@@ -334,11 +338,7 @@ TEST_F(X11Editor, ValueFieldTakesWhatItsFormatterAllows)
             EXPECT_FALSE(editor->TextEntryOpen()) << c.what;
         }
         EXPECT_DOUBLE_EQ(Value(Subra::kPhantomFreq), c.value) << c.what;
-        TearDown();
-        parent = 0;
-        probe = nullptr;
     }
-    SetUp();
 }
 
 TEST_F(X11Editor, AClickOutsideTheFieldAcceptsIt)
@@ -394,32 +394,6 @@ TEST_F(X11Editor, NothingRunsAfterTheViewCloses)
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     EXPECT_FALSE(XGetWindowAttributes(probe, view, &a)) << "the window went with the editor";
     XSetErrorHandler(nullptr);
-}
-
-TEST_F(X11Editor, AServerThatGoesAwayEndsTheViewWithAnError)
-{
-    XvfbServer doomed;
-    ASSERT_TRUE(doomed.Running());
-    void* v = editor->OpenEditorView(nullptr);
-    ASSERT_NE(v, nullptr) << editor->Error();
-    EXPECT_TRUE(editor->Idle());
-    doomed.Stop();
-    bool open = true;
-    for (int i = 0; i < 50 && open; ++i)
-    {
-        // The timer keeps asking to paint; the server is gone.
-        plugin->GetParam(Subra::kSubMix)->SetValueClamped(i);
-        plugin->HandleParamChange(Subra::kSubMix);
-        open = editor->Idle();
-        usleep(45000);
-    }
-    EXPECT_FALSE(open);
-    EXPECT_FALSE(editor->IsOpen());
-    EXPECT_NE(editor->Error().find("lost"), std::string::npos) << editor->Error();
-    // Without a server, opening fails with a reason instead of ending the process.
-    EXPECT_EQ(editor->OpenEditorView(nullptr), nullptr);
-    EXPECT_NE(editor->Error().find("cannot open the X display"), std::string::npos)
-        << editor->Error();
 }
 
 } // namespace
