@@ -43,7 +43,9 @@ TEST(X11LostServer, AServerThatGoesAwayEndsTheViewWithAnError)
     EXPECT_FALSE(open);
     EXPECT_FALSE(editor->IsOpen());
     EXPECT_NE(editor->Error().find("lost"), std::string::npos) << editor->Error();
-    // Without a server, opening fails with a reason instead of ending the process.
+    // Without a server, opening fails with a reason instead of ending the process. (The dead
+    // server's display number may already serve another test's new server, so none is named.)
+    setenv("DISPLAY", "", 1);
     EXPECT_EQ(editor->OpenEditorView(nullptr), nullptr);
     EXPECT_NE(editor->Error().find("cannot open the X display"), std::string::npos)
         << editor->Error();
