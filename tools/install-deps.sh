@@ -15,6 +15,7 @@ packages=(
   lv2-dev lilv-utils serdi
   ardour
   libx11-dev xvfb xdotool x11-apps x11-utils netpbm
+  gnustep-make libgnustep-base-dev libgnustep-gui-dev gobjc++
 )
 
 missing=()
