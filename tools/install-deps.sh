@@ -11,7 +11,7 @@ packages=(
   libpng-dev zlib1g-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libcairo2-dev groff ghostscript poppler-utils perl
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   lv2-dev lilv-utils serdi
   ardour
   libx11-dev xvfb xdotool x11-apps x11-utils netpbm
