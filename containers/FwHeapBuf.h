@@ -10,7 +10,8 @@
 class FwHeapBuf
 {
 public:
-    explicit FwHeapBuf(int granularity = 4096) : mGranularity(granularity > 0 ? granularity : 4096) {}
+    explicit FwHeapBuf(int granularity = 4096) : mGranularity(granularity > 0 ? granularity : 4096)
+    {}
 
     FwHeapBuf(const FwHeapBuf& other) : mGranularity(other.mGranularity)
     {
@@ -60,7 +61,8 @@ public:
             mUsed = newBytes;
             return true;
         }
-        const long long steps = (static_cast<long long>(newBytes) + mGranularity - 1) / mGranularity;
+        const long long steps =
+            (static_cast<long long>(newBytes) + mGranularity - 1) / mGranularity;
         const long long want = steps * mGranularity;
         if (want > 0x7fffffffLL)
             return false;

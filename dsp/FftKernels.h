@@ -101,7 +101,8 @@ inline Cx NegIm(Cx x) { return {x.re, -x.im}; }
 #endif
 
 // The lane type that goes with a twiddle type: one complex value per plain twiddle.
-template <class W> struct LaneOf
+template <class W>
+struct LaneOf
 {
     using type = Cx;
 };
@@ -124,7 +125,8 @@ inline Cx2 NegRe(Cx2 x) { return {_mm256_xor_pd(x.v, _mm256_set_pd(0.0, -0.0, 0.
 inline Cx2 NegIm(Cx2 x) { return {_mm256_xor_pd(x.v, _mm256_set_pd(-0.0, 0.0, -0.0, 0.0))}; }
 // clang-format on
 
-template <> struct LaneOf<Cx2>
+template <>
+struct LaneOf<Cx2>
 {
     using type = Cx2;
 };
@@ -147,11 +149,13 @@ inline void MirroredTwiddlePair(const Twiddle* w, Cx2& c, Cx2& s)
 #endif
 
 // x (c + i s) and x (c - i s).
-template <class V, class W> SUBRA_FFT_ALWAYS_INLINE V MulW(V x, W c, W s)
+template <class V, class W>
+SUBRA_FFT_ALWAYS_INLINE V MulW(V x, W c, W s)
 {
     return x * c + NegRe(Swap(x) * s);
 }
-template <class V, class W> SUBRA_FFT_ALWAYS_INLINE V MulConjW(V x, W c, W s)
+template <class V, class W>
+SUBRA_FFT_ALWAYS_INLINE V MulConjW(V x, W c, W s)
 {
     return x * c + NegIm(Swap(x) * s);
 }

@@ -73,12 +73,10 @@ template <class Channel, class Fn>
 void ForEachConnected(const FwPtrList<Channel>& channels, int first, int count, Fn fn)
 {
     int next = 0;
-    ForEachInRange(channels, first, count,
-                   [&next, &fn](Channel* ch)
-                   {
-                       if (ch->connected)
-                           fn(ch, next++);
-                   });
+    ForEachInRange(channels, first, count, [&next, &fn](Channel* ch) {
+        if (ch->connected)
+            fn(ch, next++);
+    });
 }
 
 void ConvertToFloat(const double* src, float* dest, int frames)
@@ -215,33 +213,29 @@ const char* IAudioPlugin::GetOutputChannelLabel(int channel) const
 
 void IAudioPlugin::SetInputsConnected(int first, int count, bool connected)
 {
-    ForEachInRange(inChannels, first, count,
-                   [connected](InChannel* ch)
-                   {
-                       ch->connected = connected;
-                       if (!connected)
-                       {
-                           // A missing input is silence: the scratch still holds the last block
-                           // that was pulled into it, which would otherwise be heard again on every
-                           // later render.
-                           ch->scratch.Zero();
-                           *ch->src = ch->scratch.Get();
-                       }
-                   });
+    ForEachInRange(inChannels, first, count, [connected](InChannel* ch) {
+        ch->connected = connected;
+        if (!connected)
+        {
+            // A missing input is silence: the scratch still holds the last block
+            // that was pulled into it, which would otherwise be heard again on every
+            // later render.
+            ch->scratch.Zero();
+            *ch->src = ch->scratch.Get();
+        }
+    });
 }
 
 void IAudioPlugin::SetOutputsConnected(int first, int count, bool connected)
 {
-    ForEachInRange(outChannels, first, count,
-                   [connected](OutChannel* ch)
-                   {
-                       ch->connected = connected;
-                       if (!connected)
-                       {
-                           *ch->dest = ch->scratch.Get();
-                           ch->floatDest = nullptr;
-                       }
-                   });
+    ForEachInRange(outChannels, first, count, [connected](OutChannel* ch) {
+        ch->connected = connected;
+        if (!connected)
+        {
+            *ch->dest = ch->scratch.Get();
+            ch->floatDest = nullptr;
+        }
+    });
 }
 
 void IAudioPlugin::BindInputBuffers(int first, int count, double* const* buffers)
@@ -257,43 +251,36 @@ void IAudioPlugin::BindInputBuffersFromFloat(int first, int count, const float* 
 {
     if (!floatBuffers)
         return;
-    ForEachConnected(inChannels, first, count,
-                     [floatBuffers, frames](InChannel* ch, int next)
-                     {
-                         const float* in = floatBuffers[next];
-                         double* scratch = ch->scratch.Get();
-                         // The scratch holds blockSize samples; a longer block is refused by
-                         // ProcessToFloat.
-                         const int n =
-                             frames < ch->scratch.GetSize() ? frames : ch->scratch.GetSize();
-                         for (int j = 0; j < n; ++j)
-                             scratch[j] = in ? static_cast<double>(in[j]) : 0.0;
-                         *ch->src = scratch;
-                     });
+    ForEachConnected(inChannels, first, count, [floatBuffers, frames](InChannel* ch, int next) {
+        const float* in = floatBuffers[next];
+        double* scratch = ch->scratch.Get();
+        // The scratch holds blockSize samples; a longer block is refused by
+        // ProcessToFloat.
+        const int n = frames < ch->scratch.GetSize() ? frames : ch->scratch.GetSize();
+        for (int j = 0; j < n; ++j)
+            scratch[j] = in ? static_cast<double>(in[j]) : 0.0;
+        *ch->src = scratch;
+    });
 }
 
 void IAudioPlugin::BindOutputBuffers(int first, int count, double* const* buffers)
 {
     if (!buffers)
         return;
-    ForEachConnected(outChannels, first, count,
-                     [buffers](OutChannel* ch, int next)
-                     {
-                         *ch->dest = buffers[next];
-                         ch->floatDest = nullptr;
-                     });
+    ForEachConnected(outChannels, first, count, [buffers](OutChannel* ch, int next) {
+        *ch->dest = buffers[next];
+        ch->floatDest = nullptr;
+    });
 }
 
 void IAudioPlugin::BindOutputBuffersToFloat(int first, int count, float* const* floatBuffers)
 {
     if (!floatBuffers)
         return;
-    ForEachConnected(outChannels, first, count,
-                     [floatBuffers](OutChannel* ch, int next)
-                     {
-                         *ch->dest = ch->scratch.Get();
-                         ch->floatDest = floatBuffers[next];
-                     });
+    ForEachConnected(outChannels, first, count, [floatBuffers](OutChannel* ch, int next) {
+        *ch->dest = ch->scratch.Get();
+        ch->floatDest = floatBuffers[next];
+    });
 }
 
 bool IAudioPlugin::WriteOutputsToFloat(int frames)

@@ -65,6 +65,6 @@ int IByteChunk::GetStr(char* out, int outSize, int startPos) const
 
 bool IByteChunk::IsEqual(const IByteChunk& other) const
 {
-    return Size() == other.Size() &&
-           (Size() == 0 || std::memcmp(GetBytes(), other.GetBytes(), static_cast<size_t>(Size())) == 0);
+    return Size() == other.Size() && (Size() == 0 || std::memcmp(GetBytes(), other.GetBytes(),
+                                                                 static_cast<size_t>(Size())) == 0);
 }

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     std::vector<uint8_t> back(size + 1);
     const int decoded = Base64Decode(encoded.data(), back.data(), static_cast<int>(size));
-    if (decoded != static_cast<int>(size) || (size > 0 && std::memcmp(back.data(), data, size) != 0))
+    if (decoded != static_cast<int>(size) ||
+        (size > 0 && std::memcmp(back.data(), data, size) != 0))
         std::abort();
     return 0;
 }

@@ -20,7 +20,8 @@ struct FreqKalman
         gain = estimateError / (estimateError + measureError);
         estimate = lastEstimate + gain * (measurement - lastEstimate);
         // The error grows with the size of the step the estimate just took.
-        estimateError = (1.0 - gain) * estimateError + std::fabs(lastEstimate - estimate) * processNoise;
+        estimateError =
+            (1.0 - gain) * estimateError + std::fabs(lastEstimate - estimate) * processNoise;
         lastEstimate = estimate;
         return estimate;
     }

@@ -12,7 +12,10 @@ constexpr int kBaseBufferSize = 2048;
 /// The largest transform the FFT tables cover.
 constexpr int kMaxTransformSize = 32768;
 
-bool IsPowerOfTwo(long long x) { return x > 0 && (x & (x - 1)) == 0; }
+bool IsPowerOfTwo(long long x)
+{
+    return x > 0 && (x & (x - 1)) == 0;
+}
 
 long long NearestPowerOfTwo(long long x)
 {

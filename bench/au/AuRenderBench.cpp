@@ -60,7 +60,10 @@ void RenderLoop(benchmark::State& state, Component component)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * frames);
 }
 
-void BM_TestPluginThroughRender(benchmark::State& state) { RenderLoop(state, TestComponent()); }
+void BM_TestPluginThroughRender(benchmark::State& state)
+{
+    RenderLoop(state, TestComponent());
+}
 
 void BM_TestPluginProcessBlock(benchmark::State& state)
 {

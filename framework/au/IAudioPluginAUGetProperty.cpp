@@ -26,8 +26,7 @@ public:
     PropertyReply(UInt32* ioSize, Boolean* outWritable, void* data)
         : mIoSize(ioSize), mWritable(outWritable), mData(data),
           mCapacity(data && ioSize ? *ioSize : 0)
-    {
-    }
+    {}
 
     /// Reports the property's size and writability, then says whether to write it.
     Step Need(UInt32 size, bool writable)
@@ -81,13 +80,16 @@ CFStringRef NewString(const char* text)
     return CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingUTF8);
 }
 
-bool IsGlobal(AudioUnitScope scope) { return scope == kAudioUnitScope_Global; }
+bool IsGlobal(AudioUnitScope scope)
+{
+    return scope == kAudioUnitScope_Global;
+}
 
 } // namespace
 
 OSStatus IAudioPluginAU::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope,
-                                     AudioUnitElement element, UInt32* ioSize,
-                                     Boolean* outWritable, void* outData)
+                                     AudioUnitElement element, UInt32* ioSize, Boolean* outWritable,
+                                     void* outData)
 {
     PropertyReply reply(ioSize, outWritable, outData);
     const OSStatus invalid = kAudioUnitErr_InvalidProperty;
@@ -152,8 +154,8 @@ OSStatus IAudioPluginAU::GetProperty(AudioUnitPropertyID id, AudioUnitScope scop
         AudioStreamBasicDescription f{};
         f.mSampleRate = sampleRate;
         f.mFormatID = kAudioFormatLinearPCM;
-        f.mFormatFlags = kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked |
-                         kAudioFormatFlagIsNonInterleaved;
+        f.mFormatFlags =
+            kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked | kAudioFormatFlagIsNonInterleaved;
         f.mBytesPerPacket = 4;
         f.mFramesPerPacket = 1;
         f.mBytesPerFrame = 4;
@@ -333,8 +335,8 @@ OSStatus IAudioPluginAU::GetProperty(AudioUnitPropertyID id, AudioUnitScope scop
     }
     case kAudioUnitProperty_SupportedChannelLayoutTags:
     {
-        if ((scope != kAudioUnitScope_Input && scope != kAudioUnitScope_Output) ||
-            !isInstrument || NOutBuses() <= 1)
+        if ((scope != kAudioUnitScope_Input && scope != kAudioUnitScope_Output) || !isInstrument ||
+            NOutBuses() <= 1)
             return invalid;
         const AuBus* bus = GetOutBus(static_cast<int>(element));
         if (!bus)

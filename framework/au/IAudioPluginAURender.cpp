@@ -20,7 +20,8 @@ struct PullBufferList
 bool BuffersHold(const AudioBufferList& list, UInt32 count, UInt32 frames)
 {
     for (UInt32 j = 0; j < count; ++j)
-        if (!AuBuffers(&list)[j].mData || AuBuffers(&list)[j].mDataByteSize < frames * sizeof(float))
+        if (!AuBuffers(&list)[j].mData ||
+            AuBuffers(&list)[j].mDataByteSize < frames * sizeof(float))
             return false;
     return true;
 }
@@ -33,8 +34,8 @@ OSStatus IAudioPluginAU::RenderProc(void* plugin, AudioUnitRenderActionFlags* io
 {
     if (!plugin)
         return badComponentInstance;
-    return static_cast<IAudioPluginAU*>(plugin)->Render(ioActionFlags, timeStamp, outputBus,
-                                                         frames, bufferList);
+    return static_cast<IAudioPluginAU*>(plugin)->Render(ioActionFlags, timeStamp, outputBus, frames,
+                                                        bufferList);
 }
 
 void IAudioPluginAU::CallRenderNotify(AudioUnitRenderActionFlags flags,
@@ -66,10 +67,10 @@ OSStatus IAudioPluginAU::PullInputs(const AudioTimeStamp* timeStamp, UInt32 fram
             AudioBuffer& buf = AuBuffers(&pull.list)[j];
             buf.mNumberChannels = 1;
             buf.mDataByteSize = frames * sizeof(float);
-            buf.mData = c.connectionType == kRenderCallback
-                            ? inScratch.Get() +
-                                  static_cast<size_t>(bus.plugChannelStartIdx + j) * frames
-                            : nullptr;
+            buf.mData =
+                c.connectionType == kRenderCallback
+                    ? inScratch.Get() + static_cast<size_t>(bus.plugChannelStartIdx + j) * frames
+                    : nullptr;
         }
         AudioUnitRenderActionFlags flags = 0;
         OSStatus r = noErr;
@@ -150,7 +151,8 @@ OSStatus IAudioPluginAU::Render(AudioUnitRenderActionFlags* /*ioActionFlags*/,
         AudioBuffer& buf = AuBuffers(bufferList)[j];
         if (!buf.mData && static_cast<int>(j) < out.nPlugChannels)
         {
-            buf.mData = outScratch.Get() + static_cast<size_t>(out.plugChannelStartIdx + j) * frames;
+            buf.mData =
+                outScratch.Get() + static_cast<size_t>(out.plugChannelStartIdx + j) * frames;
             buf.mDataByteSize = frames * sizeof(float);
         }
         if (static_cast<int>(j) < used)
@@ -161,7 +163,8 @@ OSStatus IAudioPluginAU::Render(AudioUnitRenderActionFlags* /*ioActionFlags*/,
     BindOutputBuffersToFloat(out.plugChannelStartIdx, used, dests);
 
     int lastLeading = -1;
-    while (lastLeading + 1 < NOutBuses() && outBuses[static_cast<size_t>(lastLeading + 1)].connected)
+    while (lastLeading + 1 < NOutBuses() &&
+           outBuses[static_cast<size_t>(lastLeading + 1)].connected)
         ++lastLeading;
     if (static_cast<int>(outputBus) == lastLeading)
     {

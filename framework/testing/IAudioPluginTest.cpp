@@ -11,8 +11,7 @@ IAudioPluginTest::IAudioPluginTest(TestInstanceInfo instanceInfo, int nParams,
                    version_, uniqueID_, mfrID_, latency_, doesMidi_, doesChunks_, isInstrument_,
                    instanceInfo.api),
       instance(instanceInfo)
-{
-}
+{}
 
 void IAudioPluginTest::Initialize()
 {

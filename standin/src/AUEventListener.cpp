@@ -55,12 +55,11 @@ bool Covers(const AudioUnitEvent& want, const AudioUnitEvent& got)
     }
     const AudioUnitProperty& w = want.mArgument.mProperty;
     const AudioUnitProperty& g = got.mArgument.mProperty;
-    return w.mAudioUnit == g.mAudioUnit && w.mPropertyID == g.mPropertyID &&
-           w.mScope == g.mScope && w.mElement == g.mElement;
+    return w.mAudioUnit == g.mAudioUnit && w.mPropertyID == g.mPropertyID && w.mScope == g.mScope &&
+           w.mElement == g.mElement;
 }
 
-bool SameRegistration(const AUListenerBase::Registration& r, void* object,
-                      const AudioUnitEvent& e)
+bool SameRegistration(const AUListenerBase::Registration& r, void* object, const AudioUnitEvent& e)
 {
     return r.object == object && Covers(r.event, e) && Covers(e, r.event);
 }

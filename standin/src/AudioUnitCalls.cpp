@@ -33,7 +33,10 @@ OSStatus Call(AudioUnit unit, SInt16 what, std::vector<long> args)
 
 extern "C" {
 
-OSStatus AudioUnitInitialize(AudioUnit inUnit) { return Call(inUnit, kAudioUnitInitializeSelect, {}); }
+OSStatus AudioUnitInitialize(AudioUnit inUnit)
+{
+    return Call(inUnit, kAudioUnitInitializeSelect, {});
+}
 
 OSStatus AudioUnitUninitialize(AudioUnit inUnit)
 {
@@ -105,9 +108,9 @@ OSStatus AudioUnitSetParameter(AudioUnit inUnit, AudioUnitParameterID inID, Audi
                                AudioUnitElement inElement, AudioUnitParameterValue inValue,
                                UInt32 inBufferOffsetInFrames)
 {
-    return Call(inUnit, kAudioUnitSetParameterSelect,
-                {Slot(inID), Slot(inScope), Slot(inElement), Slot(inValue),
-                 Slot(inBufferOffsetInFrames)});
+    return Call(
+        inUnit, kAudioUnitSetParameterSelect,
+        {Slot(inID), Slot(inScope), Slot(inElement), Slot(inValue), Slot(inBufferOffsetInFrames)});
 }
 
 OSStatus AudioUnitScheduleParameters(AudioUnit inUnit, const AudioUnitParameterEvent* inEvents,

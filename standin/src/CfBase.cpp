@@ -52,7 +52,10 @@ extern "C" {
 
 const CFAllocatorRef kCFAllocatorDefault = nullptr;
 
-CFAllocatorRef CFAllocatorGetDefault(void) { return nullptr; }
+CFAllocatorRef CFAllocatorGetDefault(void)
+{
+    return nullptr;
+}
 
 CFTypeRef CFRetain(CFTypeRef cf)
 {
@@ -74,9 +77,15 @@ void CFRelease(CFTypeRef cf)
         delete obj;
 }
 
-CFIndex CFGetRetainCount(CFTypeRef cf) { return CfCheck(cf, "CFGetRetainCount")->refCount.load(); }
+CFIndex CFGetRetainCount(CFTypeRef cf)
+{
+    return CfCheck(cf, "CFGetRetainCount")->refCount.load();
+}
 
-CFTypeID CFGetTypeID(CFTypeRef cf) { return CfCheck(cf, "CFGetTypeID")->typeID; }
+CFTypeID CFGetTypeID(CFTypeRef cf)
+{
+    return CfCheck(cf, "CFGetTypeID")->typeID;
+}
 
 Boolean CFEqual(CFTypeRef cf1, CFTypeRef cf2)
 {
@@ -87,8 +96,14 @@ Boolean CFEqual(CFTypeRef cf1, CFTypeRef cf2)
     return a->typeID == b->typeID && a->Equals(*b);
 }
 
-CFHashCode CFHash(CFTypeRef cf) { return CfCheck(cf, "CFHash")->Hash(); }
+CFHashCode CFHash(CFTypeRef cf)
+{
+    return CfCheck(cf, "CFHash")->Hash();
+}
 
-CFStringRef CFCopyDescription(CFTypeRef cf) { return CfMakeString(CfDescribe(cf)); }
+CFStringRef CFCopyDescription(CFTypeRef cf)
+{
+    return CfMakeString(CfDescribe(cf));
+}
 
 } // extern "C"

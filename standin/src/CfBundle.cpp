@@ -141,8 +141,7 @@ std::string TruncationProblem(const std::string& path)
         std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
         header.e_ident[EI_CLASS] == (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32);
     const auto size = static_cast<unsigned long long>(st.st_size);
-    auto describe = [&](const char* what, unsigned long long end)
-    {
+    auto describe = [&](const char* what, unsigned long long end) {
         return "the file is truncated: " + std::string(what) + " ends at byte " +
                std::to_string(end) + " of a file of " + std::to_string(size) + " bytes";
     };
@@ -230,7 +229,10 @@ const CFStringRef kCFBundleNameKey = CFSTR("CFBundleName");
 const CFStringRef kCFRunLoopDefaultMode = CFSTR("kCFRunLoopDefaultMode");
 const CFStringRef kCFRunLoopCommonModes = CFSTR("kCFRunLoopCommonModes");
 
-CFTypeID CFURLGetTypeID(void) { return kCfTypeUrl; }
+CFTypeID CFURLGetTypeID(void)
+{
+    return kCfTypeUrl;
+}
 
 CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef filePath, CFURLPathStyle,
                                        Boolean)
@@ -268,7 +270,10 @@ Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean, UInt8* buffer, C
     return true;
 }
 
-CFTypeID CFBundleGetTypeID(void) { return kCfTypeBundle; }
+CFTypeID CFBundleGetTypeID(void)
+{
+    return kCfTypeBundle;
+}
 
 CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL)
 {
@@ -308,9 +313,9 @@ CFBundleRef CFBundleGetMainBundle(void)
         b->path = path;
         b->info = ReadInfoPlist(path);
         if (!b->info)
-            b->info = CFDictionaryCreate(nullptr, nullptr, nullptr, 0,
-                                         &kCFTypeDictionaryKeyCallBacks,
-                                         &kCFTypeDictionaryValueCallBacks);
+            b->info =
+                CFDictionaryCreate(nullptr, nullptr, nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                   &kCFTypeDictionaryValueCallBacks);
         return b;
     }();
     return main;
@@ -413,7 +418,10 @@ void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef function
     return ::dlsym(b->handle, CfText(functionName).c_str());
 }
 
-CFRunLoopRef CFRunLoopGetCurrent(void) { return CFRunLoopGetMain(); }
+CFRunLoopRef CFRunLoopGetCurrent(void)
+{
+    return CFRunLoopGetMain();
+}
 
 CFRunLoopRef CFRunLoopGetMain(void)
 {

@@ -9,8 +9,14 @@ using namespace standin;
 namespace
 {
 
-const void* TypeRetain(CFAllocatorRef, const void* value) { return CFRetain(value); }
-void TypeRelease(CFAllocatorRef, const void* value) { CFRelease(value); }
+const void* TypeRetain(CFAllocatorRef, const void* value)
+{
+    return CFRetain(value);
+}
+void TypeRelease(CFAllocatorRef, const void* value)
+{
+    CFRelease(value);
+}
 
 const void* StringCopy(CFAllocatorRef, const void* value)
 {
@@ -134,8 +140,8 @@ const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {
     0, TypeRetain, TypeRelease, CFCopyDescription, CFEqual, CFHash};
 const CFDictionaryKeyCallBacks kCFCopyStringDictionaryKeyCallBacks = {
     0, StringCopy, TypeRelease, CFCopyDescription, CFEqual, CFHash};
-const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {
-    0, TypeRetain, TypeRelease, CFCopyDescription, CFEqual};
+const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {0, TypeRetain, TypeRelease,
+                                                                    CFCopyDescription, CFEqual};
 
 } // extern "C"
 
@@ -144,7 +150,8 @@ namespace
 
 __CFArray* MutableArray(CFTypeRef ref, const char* fn)
 {
-    return const_cast<__CFArray*>(static_cast<const __CFArray*>(CfCheckType(ref, kCfTypeArray, fn)));
+    return const_cast<__CFArray*>(
+        static_cast<const __CFArray*>(CfCheckType(ref, kCfTypeArray, fn)));
 }
 
 __CFDictionary* MutableDict(CFTypeRef ref, const char* fn)
@@ -189,7 +196,10 @@ void SetEntry(__CFDictionary* d, const void* key, const void* value, bool replac
 
 extern "C" {
 
-CFTypeID CFArrayGetTypeID(void) { return kCfTypeArray; }
+CFTypeID CFArrayGetTypeID(void)
+{
+    return kCfTypeArray;
+}
 
 CFArrayRef CFArrayCreate(CFAllocatorRef, const void** values, CFIndex numValues,
                          const CFArrayCallBacks* callBacks)
@@ -229,7 +239,10 @@ const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex idx)
     return a->values[static_cast<size_t>(idx)];
 }
 
-CFTypeID CFDictionaryGetTypeID(void) { return kCfTypeDictionary; }
+CFTypeID CFDictionaryGetTypeID(void)
+{
+    return kCfTypeDictionary;
+}
 
 CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void** keys, const void** values,
                                    CFIndex numValues, const CFDictionaryKeyCallBacks* keyCallBacks,

@@ -7,8 +7,7 @@ using namespace standin;
 struct __CFError : CfObject
 {
     __CFError(CFIndex c, std::string d) : CfObject(kCfTypeError), code(c), description(std::move(d))
-    {
-    }
+    {}
     std::string Describe() const override { return description; }
     CFIndex code;
     std::string description;
@@ -24,25 +23,23 @@ CFErrorRef CfMakeError(CFIndex code, std::string description)
 
 } // namespace standin
 
-extern "C"
+extern "C" {
+
+CFTypeID CFErrorGetTypeID(void)
 {
+    return kCfTypeError;
+}
 
-    CFTypeID CFErrorGetTypeID(void)
-    {
-        return kCfTypeError;
-    }
+CFIndex CFErrorGetCode(CFErrorRef err)
+{
+    return static_cast<const __CFError*>(CfCheckType(err, kCfTypeError, "CFErrorGetCode"))->code;
+}
 
-    CFIndex CFErrorGetCode(CFErrorRef err)
-    {
-        return static_cast<const __CFError*>(CfCheckType(err, kCfTypeError, "CFErrorGetCode"))
-            ->code;
-    }
-
-    CFStringRef CFErrorCopyDescription(CFErrorRef err)
-    {
-        return CfMakeString(
-            static_cast<const __CFError*>(CfCheckType(err, kCfTypeError, "CFErrorCopyDescription"))
-                ->description);
-    }
+CFStringRef CFErrorCopyDescription(CFErrorRef err)
+{
+    return CfMakeString(
+        static_cast<const __CFError*>(CfCheckType(err, kCfTypeError, "CFErrorCopyDescription"))
+            ->description);
+}
 
 } // extern "C"

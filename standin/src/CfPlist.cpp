@@ -178,10 +178,10 @@ private:
             return Fail("containers nested deeper than " + std::to_string(kMaxDepth) + " levels");
         }
         if (tag == "dict")
-            return selfClosing ? CFDictionaryCreateMutable(nullptr, 0,
-                                                           &kCFTypeDictionaryKeyCallBacks,
-                                                           &kCFTypeDictionaryValueCallBacks)
-                               : ReadDict();
+            return selfClosing
+                       ? CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                   &kCFTypeDictionaryValueCallBacks)
+                       : ReadDict();
         if (tag == "array")
             return selfClosing ? CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks)
                                : ReadArray();
@@ -325,22 +325,21 @@ CFTypeRef CfParseXmlPlist(const std::string& text, std::string* error)
 
 } // namespace standin
 
-extern "C"
-{
+extern "C" {
 
-    CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef data, CFOptionFlags,
-                                                   CFPropertyListFormat* format, CFErrorRef* error)
-    {
-        CfCheckType(data, kCfTypeData, "CFPropertyListCreateWithData");
-        const std::string text(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
-                               static_cast<size_t>(CFDataGetLength(data)));
-        std::string why;
-        CFTypeRef value = CfParseXmlPlist(text, &why);
-        if (value && format)
-            *format = kCFPropertyListXMLFormat_v1_0;
-        if (!value && error)
-            *error = CfMakeError(0, "not a property list: " + why);
-        return value;
-    }
+CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef data, CFOptionFlags,
+                                               CFPropertyListFormat* format, CFErrorRef* error)
+{
+    CfCheckType(data, kCfTypeData, "CFPropertyListCreateWithData");
+    const std::string text(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
+                           static_cast<size_t>(CFDataGetLength(data)));
+    std::string why;
+    CFTypeRef value = CfParseXmlPlist(text, &why);
+    if (value && format)
+        *format = kCFPropertyListXMLFormat_v1_0;
+    if (!value && error)
+        *error = CfMakeError(0, "not a property list: " + why);
+    return value;
+}
 
 } // extern "C"

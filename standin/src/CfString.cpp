@@ -15,7 +15,10 @@ bool __CFString::Equals(const CfObject& other) const
     return text == static_cast<const __CFString&>(other).text;
 }
 
-CFHashCode __CFString::Hash() const { return std::hash<std::string>()(text); }
+CFHashCode __CFString::Hash() const
+{
+    return std::hash<std::string>()(text);
+}
 
 namespace standin
 {
@@ -28,7 +31,10 @@ const std::string& CfText(CFStringRef s)
     return static_cast<const __CFString*>(CfCheckType(s, kCfTypeString, "CFString"))->text;
 }
 
-CFStringRef CfMakeString(std::string text) { return new __CFString(std::move(text)); }
+CFStringRef CfMakeString(std::string text)
+{
+    return new __CFString(std::move(text));
+}
 
 } // namespace standin
 
@@ -151,7 +157,10 @@ std::string FormatArguments(const std::string& format, va_list args)
 
 extern "C" {
 
-CFTypeID CFStringGetTypeID(void) { return kCfTypeString; }
+CFTypeID CFStringGetTypeID(void)
+{
+    return kCfTypeString;
+}
 
 CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* cStr, CFStringEncoding)
 {
@@ -165,8 +174,8 @@ CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8* bytes, CFIndex 
 {
     if (numBytes < 0 || (!bytes && numBytes > 0))
         return nullptr;
-    return CfMakeString(std::string(reinterpret_cast<const char*>(bytes),
-                                    static_cast<size_t>(numBytes)));
+    return CfMakeString(
+        std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(numBytes)));
 }
 
 CFStringRef CFStringCreateCopy(CFAllocatorRef, CFStringRef str)

@@ -123,7 +123,10 @@ bool StoreInteger(const __CFNumber& n, void* out)
 
 extern "C" {
 
-CFTypeID CFNumberGetTypeID(void) { return kCfTypeNumber; }
+CFTypeID CFNumberGetTypeID(void)
+{
+    return kCfTypeNumber;
+}
 
 CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType theType, const void* valuePtr)
 {
@@ -185,15 +188,14 @@ CFNumberType CFNumberGetType(CFNumberRef number)
 
 Boolean CFNumberIsFloatType(CFNumberRef number)
 {
-    return static_cast<const __CFNumber*>(
-               CfCheckType(number, kCfTypeNumber, "CFNumberIsFloatType"))
+    return static_cast<const __CFNumber*>(CfCheckType(number, kCfTypeNumber, "CFNumberIsFloatType"))
         ->isFloat;
 }
 
 Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void* valuePtr)
 {
-    auto* n = static_cast<const __CFNumber*>(
-        CfCheckType(number, kCfTypeNumber, "CFNumberGetValue"));
+    auto* n =
+        static_cast<const __CFNumber*>(CfCheckType(number, kCfTypeNumber, "CFNumberGetValue"));
     size_t size = TypeSize(theType);
     if (!valuePtr || size == 0)
         return false;
@@ -222,7 +224,10 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void* valuePt
     }
 }
 
-CFTypeID CFDataGetTypeID(void) { return kCfTypeData; }
+CFTypeID CFDataGetTypeID(void)
+{
+    return kCfTypeData;
+}
 
 CFDataRef CFDataCreate(CFAllocatorRef, const UInt8* bytes, CFIndex length)
 {
@@ -233,7 +238,10 @@ CFDataRef CFDataCreate(CFAllocatorRef, const UInt8* bytes, CFIndex length)
     return d;
 }
 
-CFMutableDataRef CFDataCreateMutable(CFAllocatorRef, CFIndex) { return new __CFData; }
+CFMutableDataRef CFDataCreateMutable(CFAllocatorRef, CFIndex)
+{
+    return new __CFData;
+}
 
 void CFDataAppendBytes(CFMutableDataRef data, const UInt8* bytes, CFIndex length)
 {

@@ -107,8 +107,9 @@ TEST_F(AuRenderTest, RendersTheUnitCannotServeAreRefused)
 TEST_F(AuRenderTest, InputErrorsAreReturnedAndTheBlockIsNotProcessed)
 {
     Ready(2, 256);
-    unit->SetInputProvider([](const AudioTimeStamp&, UInt32, float* const*, UInt32, UInt32)
-                           { return static_cast<OSStatus>(-1234); });
+    unit->SetInputProvider([](const AudioTimeStamp&, UInt32, float* const*, UInt32, UInt32) {
+        return static_cast<OSStatus>(-1234);
+    });
     std::vector<float> l(256), r(256);
     float* outs[2] = {l.data(), r.data()};
     EXPECT_EQ(unit->TryRender(outs, 2, 256, 0.0), -1234);
@@ -178,8 +179,7 @@ TEST_F(AuRenderTest, TogglingBypassKeepsAnImpulseAtTheSameSample)
         unit = std::make_unique<AuInstance>(AuTestComponent());
         Ready(1, 256);
         unit->SetInputProvider(
-            [&](const AudioTimeStamp& ts, UInt32, float* const* ch, UInt32 n, UInt32 frames)
-            {
+            [&](const AudioTimeStamp& ts, UInt32, float* const* ch, UInt32 n, UInt32 frames) {
                 for (UInt32 c = 0; c < n; ++c)
                     for (UInt32 i = 0; i < frames; ++i)
                         ch[c][i] = ts.mSampleTime + i == impulseAt ? 1.0f : 0.0f;

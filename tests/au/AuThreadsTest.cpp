@@ -19,13 +19,13 @@ void Hammer(Component component)
     unit.SetFormat(48000.0, 2, 2);
     unit.SetMaxFramesPerSlice(256);
     unit.Initialize();
-    unit.SetInputProvider([](const AudioTimeStamp& ts, UInt32, float* const* ch, UInt32 n,
-                             UInt32 frames) {
-        for (UInt32 c = 0; c < n; ++c)
-            for (UInt32 i = 0; i < frames; ++i)
-                ch[c][i] = 0.3f * static_cast<float>(std::sin(0.01 * (ts.mSampleTime + i)));
-        return static_cast<OSStatus>(noErr);
-    });
+    unit.SetInputProvider(
+        [](const AudioTimeStamp& ts, UInt32, float* const* ch, UInt32 n, UInt32 frames) {
+            for (UInt32 c = 0; c < n; ++c)
+                for (UInt32 i = 0; i < frames; ++i)
+                    ch[c][i] = 0.3f * static_cast<float>(std::sin(0.01 * (ts.mSampleTime + i)));
+            return static_cast<OSStatus>(noErr);
+        });
     const std::vector<AuParameterInfo> params = unit.GetAllParameterInfo();
     AudioUnit u = unit.Unit();
     std::atomic<int> renderFailures{0}, controlFailures{0}, openFailures{0};
@@ -53,9 +53,9 @@ void Hammer(Component component)
                 ++controlFailures;
             else
             {
-                if (i % 10 == 0 && AudioUnitSetProperty(u, kAudioUnitProperty_ClassInfo,
-                                                        kAudioUnitScope_Global, 0, &state,
-                                                        sizeof state) != noErr)
+                if (i % 10 == 0 &&
+                    AudioUnitSetProperty(u, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0,
+                                         &state, sizeof state) != noErr)
                     ++controlFailures;
                 CFRelease(state);
             }
@@ -83,7 +83,10 @@ void Hammer(Component component)
 
 } // namespace
 
-TEST(AuThreads, TestPluginTakesCallsFromThreeThreads) { Hammer(AuTestComponent()); }
+TEST(AuThreads, TestPluginTakesCallsFromThreeThreads)
+{
+    Hammer(AuTestComponent());
+}
 
 #ifdef SUBRA_AU_BUNDLE_PATH
 TEST(AuThreads, SubraComponentTakesCallsFromThreeThreads)

@@ -16,8 +16,8 @@ TEST(Decibels, AmplitudeToDbInPlace)
 {
     FwTypedBuf<double> buf = MakeBuf({1.0, 10.0, -10.0, 0.001, 0.0, 1e-7, 0.5});
     AmpToDbBuf(buf, 1e-6, -120.0);
-    const std::vector<double> want = {0.0, 20.0, 20.0, -60.0, -120.0, -120.0,
-                                      20.0 * std::log10(0.5)};
+    const std::vector<double> want = {
+        0.0, 20.0, 20.0, -60.0, -120.0, -120.0, 20.0 * std::log10(0.5)};
     ASSERT_EQ(buf.GetSize(), static_cast<int>(want.size()));
     for (size_t i = 0; i < want.size(); ++i)
         EXPECT_NEAR(buf[static_cast<int>(i)], want[i], 1e-12) << "value " << i;
@@ -137,9 +137,17 @@ TEST(ScaledBufferSize, FollowsTheRoundedMultipleOf44k1)
         double rate;
         int want;
     } cases[] = {
-        {44100.0, 2048},  {48000.0, 2048},  {66150.0, 4096}, {88200.0, 4096},
-        {96000.0, 4096},  {176400.0, 8192}, {192000.0, 8192}, {22050.0, 2048},
-        {8000.0, 2048},   {0.0, 2048},      {-44100.0, 2048},
+        {44100.0, 2048},
+        {48000.0, 2048},
+        {66150.0, 4096},
+        {88200.0, 4096},
+        {96000.0, 4096},
+        {176400.0, 8192},
+        {192000.0, 8192},
+        {22050.0, 2048},
+        {8000.0, 2048},
+        {0.0, 2048},
+        {-44100.0, 2048},
         {std::numeric_limits<double>::quiet_NaN(), 2048},
         {1e300, std::numeric_limits<int>::max()},
     };

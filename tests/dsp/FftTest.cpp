@@ -266,7 +266,8 @@ TEST(FftInstructionSets, EveryBuildOfTheKernelsGivesTheSameNumbers)
             std::vector<double> viaFft = input, baseline = input;
             Fft(viaFft.data(), n, inverse);
             RunTransform(baseline.data(), n, inverse, tables);
-            ASSERT_EQ(std::memcmp(viaFft.data(), baseline.data(), sizeof(double) * viaFft.size()), 0)
+            ASSERT_EQ(std::memcmp(viaFft.data(), baseline.data(), sizeof(double) * viaFft.size()),
+                      0)
                 << "n = " << n << (inverse ? ", inverse" : ", forward");
         }
 }

@@ -11,7 +11,8 @@ namespace
 {
 std::string Encode(const std::string& bytes)
 {
-    std::vector<char> out(static_cast<size_t>(Base64EncodedLength(static_cast<int>(bytes.size()))) + 1, '#');
+    std::vector<char> out(
+        static_cast<size_t>(Base64EncodedLength(static_cast<int>(bytes.size()))) + 1, '#');
     Base64Encode(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()),
                  out.data());
     return out.data();
@@ -32,9 +33,17 @@ TEST(Base64, KnownVectors)
     {
         const char* bytes;
         const char* text;
-    } cases[] = {{"", ""},         {"a", "YQ=="},     {"ab", "YWI="},         {"abc", "YWJj"},
-                 {"f", "Zg=="},    {"fo", "Zm8="},    {"foo", "Zm9v"},        {"foob", "Zm9vYg=="},
-                 {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe\xfd", "//79"},
+    } cases[] = {{"", ""},
+                 {"a", "YQ=="},
+                 {"ab", "YWI="},
+                 {"abc", "YWJj"},
+                 {"f", "Zg=="},
+                 {"fo", "Zm8="},
+                 {"foo", "Zm9v"},
+                 {"foob", "Zm9vYg=="},
+                 {"fooba", "Zm9vYmE="},
+                 {"foobar", "Zm9vYmFy"},
+                 {"\xff\xfe\xfd", "//79"},
                  {"\xfb\xef", "++8="}};
     for (const auto& c : cases)
     {
@@ -51,10 +60,10 @@ TEST(Base64, DecodingStopsAtTheFirstCharacterOutsideTheAlphabet)
         const char* text;
         const char* bytes;
     } cases[] = {
-        {"YQ==YWJj", "a"},  // "=" ends the text
+        {"YQ==YWJj", "a"},    // "=" ends the text
         {"YWJj YWJj", "abc"}, // so does a space
-        {"YWJ", "ab"},      // 18 bits make two whole bytes
-        {"Y", ""},          // 6 bits make none
+        {"YWJ", "ab"},        // 18 bits make two whole bytes
+        {"Y", ""},            // 6 bits make none
         {"!YWJj", ""},
     };
     for (const auto& c : cases)

@@ -68,9 +68,9 @@ TEST(HostIdentity, DisplayNamesAndInterfaceNames)
     {
         int host;
         const char* name;
-    } hosts[] = {{1, "Reaper"},   {2, "ProTools"},   {3, "Cubase"},     {6, "Vegas"},
-                 {9, "Live"},     {12, "Unknown"},   {21, "Logic"},     {27, "VST3PluginTestHost"},
-                 {31, "Unknown"}, {0, "Unknown"},    {-1, "Unknown"},   {99, "Unknown"}};
+    } hosts[] = {{1, "Reaper"},   {2, "ProTools"}, {3, "Cubase"},   {6, "Vegas"},
+                 {9, "Live"},     {12, "Unknown"}, {21, "Logic"},   {27, "VST3PluginTestHost"},
+                 {31, "Unknown"}, {0, "Unknown"},  {-1, "Unknown"}, {99, "Unknown"}};
     for (const auto& h : hosts)
         EXPECT_STREQ(HostDisplayName(h.host), h.name) << h.host;
 

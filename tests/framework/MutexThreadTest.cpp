@@ -18,8 +18,8 @@ class EightKnobs : public BarePlugin
 {
 public:
     EightKnobs()
-        : BarePlugin(TestInstanceInfo(), kParams, "1-1-0 2-2-0", 1, "Knobs", "", "Maker",
-                           0x10000, 1, 2, 0, false, false, false)
+        : BarePlugin(TestInstanceInfo(), kParams, "1-1-0 2-2-0", 1, "Knobs", "", "Maker", 0x10000,
+                     1, 2, 0, false, false, false)
     {
         for (int i = 0; i < kParams; ++i)
             GetParam(i)->DefineDouble("Knob", 0.0, 0.0, 1.0, 0.001);

@@ -351,8 +351,8 @@ class KindsPlugin : public BarePlugin
 {
 public:
     KindsPlugin()
-        : BarePlugin(TestInstanceInfo(), 3, "1-1-0", 1, "Kinds", "", "Maker", 0x10000, 1,
-                           2, 0, false, false, false)
+        : BarePlugin(TestInstanceInfo(), 3, "1-1-0", 1, "Kinds", "", "Maker", 0x10000, 1, 2, 0,
+                     false, false, false)
     {
         GetParam(0)->DefineBool("On", true);
         GetParam(1)->DefineEnum("Mode", 2, 4);
@@ -383,7 +383,8 @@ TEST(DeveloperDumps, BlobsRecreateTheState)
     const std::string text = ReadFile(file.path);
     const std::string prefix = "MakePresetFromBlob(\"-\", \"";
     ASSERT_EQ(text.compare(0, prefix.size(), prefix), 0) << text;
-    const std::string blob = text.substr(prefix.size(), text.find('"', prefix.size()) - prefix.size());
+    const std::string blob =
+        text.substr(prefix.size(), text.find('"', prefix.size()) - prefix.size());
     EXPECT_NE(text.find("\", 64);\n"), std::string::npos) << text;
 
     TestPlugin other("1-1-0", 1);

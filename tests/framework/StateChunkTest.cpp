@@ -90,11 +90,11 @@ TEST(StateChunk, ShortChunkSetsTheFirstMissingParameterAndReportsFailure)
         int firstMissing;
         double missingValue; // 0 limited to the parameter's range
     } cases[] = {
-        {0, 0, 0.0},   // Threshold -120..0
-        {20, 2, 0.0},  // PhantomMix 0..100
-        {28, 3, 1.5},  // SubOrder 1.5..4.5
-        {15, 1, 1.0},  // PhantomFreq 1..500
-        {63, 7, 0.0},  // AdaptivePhant
+        {0, 0, 0.0},  // Threshold -120..0
+        {20, 2, 0.0}, // PhantomMix 0..100
+        {28, 3, 1.5}, // SubOrder 1.5..4.5
+        {15, 1, 1.0}, // PhantomFreq 1..500
+        {63, 7, 0.0}, // AdaptivePhant
     };
     for (const auto& c : cases)
     {

@@ -29,8 +29,14 @@ void* operator new(std::size_t size)
 // the compiler cannot see that pairing and would warn about it.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 
 TEST(SubraConstruction, FailingAllocationFreesThePartialPlugin)

@@ -40,6 +40,7 @@ TEST(SubraThreads, InstancesOnSeveralThreadsRenderLikeALoneInstance)
     const std::vector<SubraHarness::Signal> alone = RenderOnce();
     for (int t = 0; t < kThreads; ++t)
         for (int c = 0; c < 2; ++c)
-            ASSERT_EQ(results[static_cast<size_t>(t)][static_cast<size_t>(c)], alone[static_cast<size_t>(c)])
+            ASSERT_EQ(results[static_cast<size_t>(t)][static_cast<size_t>(c)],
+                      alone[static_cast<size_t>(c)])
                 << "thread " << t << " channel " << c;
 }

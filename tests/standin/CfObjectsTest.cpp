@@ -22,7 +22,10 @@ std::string Text(CFStringRef s)
     return buf;
 }
 
-CFStringRef Make(const char* s) { return CFStringCreateWithCString(nullptr, s, kCFStringEncodingUTF8); }
+CFStringRef Make(const char* s)
+{
+    return CFStringCreateWithCString(nullptr, s, kCFStringEncodingUTF8);
+}
 
 /// Element callbacks that count what the collection does with its elements.
 struct Counts
@@ -37,7 +40,10 @@ const void* CountRetain(CFAllocatorRef, const void* v)
     ++gCounts.retains;
     return v;
 }
-void CountRelease(CFAllocatorRef, const void*) { ++gCounts.releases; }
+void CountRelease(CFAllocatorRef, const void*)
+{
+    ++gCounts.releases;
+}
 CFStringRef Describe(const void* v)
 {
     return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("item %d"),
@@ -214,7 +220,7 @@ TEST(CfObjects, FormattedText)
 TEST(CfObjects, TextLengthsAndCopies)
 {
     CFStringRef s = Make("a\xC3\xA9\xF0\x9D\x84\x9E"); // a, e-acute, G clef
-    EXPECT_EQ(CFStringGetLength(s), 4); // 1 + 1 + 2 UTF-16 units
+    EXPECT_EQ(CFStringGetLength(s), 4);                // 1 + 1 + 2 UTF-16 units
     char small[4];
     EXPECT_FALSE(CFStringGetCString(s, small, sizeof small, kCFStringEncodingUTF8));
     char ascii[32];
@@ -294,8 +300,8 @@ TEST_F(CfBundleTest, InfoPlistValuesAreRead)
     auto list = static_cast<CFArrayRef>(CFBundleGetValueForInfoDictionaryKey(b, CFSTR("List")));
     ASSERT_EQ(CFArrayGetCount(list), 4);
     SInt32 version = 0;
-    CFNumberGetValue(static_cast<CFNumberRef>(CFArrayGetValueAtIndex(list, 0)),
-                     kCFNumberSInt32Type, &version);
+    CFNumberGetValue(static_cast<CFNumberRef>(CFArrayGetValueAtIndex(list, 0)), kCFNumberSInt32Type,
+                     &version);
     EXPECT_EQ(version, 327688);
     Float64 real = 0;
     CFNumberGetValue(static_cast<CFNumberRef>(CFArrayGetValueAtIndex(list, 1)),
@@ -322,9 +328,9 @@ TEST_F(CfBundleTest, MalformedPlistsGiveNoBundle)
 {
     const char* broken[] = {
         "",
-        "<plist><dict><key>a</key></dict></plist>",               // key without value
-        "<plist><dict><key>a</key><string>b</dict></plist>",      // unclosed string
-        "<plist><array><integer>x</integer></array></plist>",     // not a number
+        "<plist><dict><key>a</key></dict></plist>",           // key without value
+        "<plist><dict><key>a</key><string>b</dict></plist>",  // unclosed string
+        "<plist><array><integer>x</integer></array></plist>", // not a number
         "<plist><string>top level is not a dictionary</string></plist>",
     };
     for (const char* text : broken)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "BandMeter.h"
 #include "DemoSignal.h"
+#include "BandMeter.h"
 
 #include <gtest/gtest.h>
 
@@ -13,84 +13,84 @@ namespace
 
 TEST(DemoSignal, IsTwentySecondsOfStereoAtCdRate)
 {
-  DemoSignal demo;
-  EXPECT_EQ(demo.GetChannels(), 2);
-  EXPECT_EQ(demo.GetSampleRate(), 44100);
-  EXPECT_EQ(demo.GetFrameCount(), 20 * 44100);
+    DemoSignal demo;
+    EXPECT_EQ(demo.GetChannels(), 2);
+    EXPECT_EQ(demo.GetSampleRate(), 44100);
+    EXPECT_EQ(demo.GetFrameCount(), 20 * 44100);
 
-  std::vector<float> block(2 * 4096);
-  int64_t total = 0;
-  while (int n = demo.Read(block.data(), 4096))
-    total += n;
-  EXPECT_EQ(total, 20 * 44100);
-  EXPECT_EQ(demo.Read(block.data(), 4096), 0);
+    std::vector<float> block(2 * 4096);
+    int64_t total = 0;
+    while (int n = demo.Read(block.data(), 4096))
+        total += n;
+    EXPECT_EQ(total, 20 * 44100);
+    EXPECT_EQ(demo.Read(block.data(), 4096), 0);
 }
 
 TEST(DemoSignal, IsTheSameOnEveryRun)
 {
-  EXPECT_EQ(DemoSignal().GetSamples(), DemoSignal().GetSamples());
+    EXPECT_EQ(DemoSignal().GetSamples(), DemoSignal().GetSamples());
 }
 
 TEST(DemoSignal, CarriesBassAndHigherRegisterWithHeadroom)
 {
-  DemoSignal demo;
-  const std::vector<float>& s = demo.GetSamples();
-  BandMeter m(2, 44100);
-  m.Add(s.data(), static_cast<int>(demo.GetFrameCount()));
+    DemoSignal demo;
+    const std::vector<float>& s = demo.GetSamples();
+    BandMeter m(2, 44100);
+    m.Add(s.data(), static_cast<int>(demo.GetFrameCount()));
 
-  double total = 0.0, sideEnergy = 0.0;
-  for (size_t i = 0; i < s.size(); i += 2)
-  {
-    total += double(s[i]) * s[i] + double(s[i + 1]) * s[i + 1];
-    const double side = s[i] - s[i + 1];
-    sideEnergy += side * side;
-  }
-  EXPECT_NEAR(m.GetPeak(), 0.5, 1e-6);      // -6 dBFS
-  EXPECT_GT(m.GetLowEnergy(), 0.5 * total);  // mostly bass
-  EXPECT_GT(m.GetMidEnergy(), 0.02 * total); // harmonics and pad above 150 Hz
-  const double above = total - m.GetLowEnergy() - m.GetMidEnergy();
-  EXPECT_GT(above, 0.005 * total);           // hi-hat and arpeggio
-  EXPECT_GT(sideEnergy, 1e-4 * total);       // really stereo
-  // No silent stretch of a whole beat anywhere but the fade at the end.
-  for (size_t start = 0; start + 2 * 22050 < s.size() - 2 * 22050; start += 2 * 22050)
-  {
-    float peak = 0.0f;
-    for (size_t i = start; i < start + 2 * 22050; ++i)
-      peak = std::max(peak, std::fabs(s[i]));
-    ASSERT_GT(peak, 0.05f) << "silent beat at frame " << start / 2;
-  }
+    double total = 0.0, sideEnergy = 0.0;
+    for (size_t i = 0; i < s.size(); i += 2)
+    {
+        total += double(s[i]) * s[i] + double(s[i + 1]) * s[i + 1];
+        const double side = s[i] - s[i + 1];
+        sideEnergy += side * side;
+    }
+    EXPECT_NEAR(m.GetPeak(), 0.5, 1e-6);       // -6 dBFS
+    EXPECT_GT(m.GetLowEnergy(), 0.5 * total);  // mostly bass
+    EXPECT_GT(m.GetMidEnergy(), 0.02 * total); // harmonics and pad above 150 Hz
+    const double above = total - m.GetLowEnergy() - m.GetMidEnergy();
+    EXPECT_GT(above, 0.005 * total);     // hi-hat and arpeggio
+    EXPECT_GT(sideEnergy, 1e-4 * total); // really stereo
+    // No silent stretch of a whole beat anywhere but the fade at the end.
+    for (size_t start = 0; start + 2 * 22050 < s.size() - 2 * 22050; start += 2 * 22050)
+    {
+        float peak = 0.0f;
+        for (size_t i = start; i < start + 2 * 22050; ++i)
+            peak = std::max(peak, std::fabs(s[i]));
+        ASSERT_GT(peak, 0.05f) << "silent beat at frame " << start / 2;
+    }
 }
 
 TEST(DemoSignal, BassNotesLieBetween40And100Hz)
 {
-  // A DFT over one beat of each of the first sixteen notes: the strongest bin
-  // between 20 and 300 Hz, apart from the kick's fall, is the note's fundamental.
-  DemoSignal demo;
-  const std::vector<float>& s = demo.GetSamples();
-  const int beat = 22050;
-  for (int b = 0; b < 16; ++b)
-  {
-    double bestHz = 0.0, bestPower = 0.0;
-    for (double hz = 20.0; hz <= 300.0; hz += 1.0)
+    // A DFT over one beat of each of the first sixteen notes: the strongest bin
+    // between 20 and 300 Hz, apart from the kick's fall, is the note's fundamental.
+    DemoSignal demo;
+    const std::vector<float>& s = demo.GetSamples();
+    const int beat = 22050;
+    for (int b = 0; b < 16; ++b)
     {
-      double re = 0.0, im = 0.0;
-      // Skip the first 0.25 s of the beat where the kick rings.
-      for (int i = beat / 2; i < beat; ++i)
-      {
-        const double x = s[2 * (static_cast<size_t>(b) * beat + i)];
-        const double w = 2.0 * 3.14159265358979323846 * hz * i / 44100.0;
-        re += x * std::cos(w);
-        im += x * std::sin(w);
-      }
-      if (re * re + im * im > bestPower)
-      {
-        bestPower = re * re + im * im;
-        bestHz = hz;
-      }
+        double bestHz = 0.0, bestPower = 0.0;
+        for (double hz = 20.0; hz <= 300.0; hz += 1.0)
+        {
+            double re = 0.0, im = 0.0;
+            // Skip the first 0.25 s of the beat where the kick rings.
+            for (int i = beat / 2; i < beat; ++i)
+            {
+                const double x = s[2 * (static_cast<size_t>(b) * beat + i)];
+                const double w = 2.0 * 3.14159265358979323846 * hz * i / 44100.0;
+                re += x * std::cos(w);
+                im += x * std::sin(w);
+            }
+            if (re * re + im * im > bestPower)
+            {
+                bestPower = re * re + im * im;
+                bestHz = hz;
+            }
+        }
+        EXPECT_GE(bestHz, 40.0) << "beat " << b;
+        EXPECT_LE(bestHz, 100.0) << "beat " << b;
     }
-    EXPECT_GE(bestHz, 40.0) << "beat " << b;
-    EXPECT_LE(bestHz, 100.0) << "beat " << b;
-  }
 }
 
 } // namespace

@@ -129,13 +129,11 @@ inline ProgramResult RunOnTerminal(const std::vector<std::string>& args, const s
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
         return {};
     const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-    std::thread reader(
-        [&]
-        {
-            char buf[4096];
-            for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
-                shown.append(buf, static_cast<size_t>(n));
-        });
+    std::thread reader([&] {
+        char buf[4096];
+        for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
+            shown.append(buf, static_cast<size_t>(n));
+    });
     const ProgramResult r = RunProgram(kProgram, args, scratch, terminal);
     ::close(terminal); // the reader sees the end once no one holds the terminal
     reader.join();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "RenderError.h"
 #include "RenderOptions.h"
+#include "RenderError.h"
 
 #include <gtest/gtest.h>
 
@@ -14,64 +14,64 @@ using Args = std::vector<std::string>;
 
 TEST(RenderOptions, ReadsEveryOption)
 {
-  const RenderOptions o = ParseRenderOptions(
-      {"--set", "PhantomMix=75", "--set=subMix=12.5", "--state", "in.state", "--save-state=out.state",
-       "--block", "64", "--compensate", "--bits", "24", "-q", "--bundle", "/b/ZT Subra.component",
-       "in.wav", "out.flac"});
-  EXPECT_EQ(o.inputPath, "in.wav");
-  EXPECT_EQ(o.outputPath, "out.flac");
-  ASSERT_EQ(o.assignments.size(), 2u);
-  EXPECT_EQ(o.assignments[0].name, "PhantomMix");
-  EXPECT_DOUBLE_EQ(o.assignments[0].value, 75.0);
-  EXPECT_EQ(o.assignments[1].name, "subMix");
-  EXPECT_DOUBLE_EQ(o.assignments[1].value, 12.5);
-  EXPECT_EQ(o.stateInPath, "in.state");
-  EXPECT_EQ(o.stateOutPath, "out.state");
-  EXPECT_EQ(o.bundlePath, "/b/ZT Subra.component");
-  EXPECT_EQ(o.blockSize, 64);
-  EXPECT_TRUE(o.compensate);
-  EXPECT_EQ(o.bits, 24);
-  EXPECT_FALSE(o.floatOutput);
-  EXPECT_TRUE(o.quiet);
-  EXPECT_FALSE(o.demo);
+    const RenderOptions o =
+        ParseRenderOptions({"--set", "PhantomMix=75", "--set=subMix=12.5", "--state", "in.state",
+                            "--save-state=out.state", "--block", "64", "--compensate", "--bits",
+                            "24", "-q", "--bundle", "/b/ZT Subra.component", "in.wav", "out.flac"});
+    EXPECT_EQ(o.inputPath, "in.wav");
+    EXPECT_EQ(o.outputPath, "out.flac");
+    ASSERT_EQ(o.assignments.size(), 2u);
+    EXPECT_EQ(o.assignments[0].name, "PhantomMix");
+    EXPECT_DOUBLE_EQ(o.assignments[0].value, 75.0);
+    EXPECT_EQ(o.assignments[1].name, "subMix");
+    EXPECT_DOUBLE_EQ(o.assignments[1].value, 12.5);
+    EXPECT_EQ(o.stateInPath, "in.state");
+    EXPECT_EQ(o.stateOutPath, "out.state");
+    EXPECT_EQ(o.bundlePath, "/b/ZT Subra.component");
+    EXPECT_EQ(o.blockSize, 64);
+    EXPECT_TRUE(o.compensate);
+    EXPECT_EQ(o.bits, 24);
+    EXPECT_FALSE(o.floatOutput);
+    EXPECT_TRUE(o.quiet);
+    EXPECT_FALSE(o.demo);
 }
 
 TEST(RenderOptions, DefaultsAndDemo)
 {
-  const RenderOptions o = ParseRenderOptions({"--demo", "demo.wav"});
-  EXPECT_TRUE(o.demo);
-  EXPECT_TRUE(o.inputPath.empty());
-  EXPECT_EQ(o.outputPath, "demo.wav");
-  EXPECT_EQ(o.blockSize, 512);
-  EXPECT_FALSE(o.compensate);
-  EXPECT_EQ(o.bits, 0);
-  EXPECT_FALSE(o.quiet);
+    const RenderOptions o = ParseRenderOptions({"--demo", "demo.wav"});
+    EXPECT_TRUE(o.demo);
+    EXPECT_TRUE(o.inputPath.empty());
+    EXPECT_EQ(o.outputPath, "demo.wav");
+    EXPECT_EQ(o.blockSize, 512);
+    EXPECT_FALSE(o.compensate);
+    EXPECT_EQ(o.bits, 0);
+    EXPECT_FALSE(o.quiet);
 }
 
 TEST(RenderOptions, DoubleDashEndsOptions)
 {
-  const RenderOptions o = ParseRenderOptions({"--", "-in.wav", "--out.wav"});
-  EXPECT_EQ(o.inputPath, "-in.wav");
-  EXPECT_EQ(o.outputPath, "--out.wav");
+    const RenderOptions o = ParseRenderOptions({"--", "-in.wav", "--out.wav"});
+    EXPECT_EQ(o.inputPath, "-in.wav");
+    EXPECT_EQ(o.outputPath, "--out.wav");
 }
 
 TEST(RenderOptions, BlockSizeLimitsAreInclusive)
 {
-  EXPECT_EQ(ParseRenderOptions({"--block", "1", "a.wav", "b.wav"}).blockSize, 1);
-  EXPECT_EQ(ParseRenderOptions({"--block", "4096", "a.wav", "b.wav"}).blockSize, 4096);
+    EXPECT_EQ(ParseRenderOptions({"--block", "1", "a.wav", "b.wav"}).blockSize, 1);
+    EXPECT_EQ(ParseRenderOptions({"--block", "4096", "a.wav", "b.wav"}).blockSize, 4096);
 }
 
 TEST(RenderOptions, HelpAndListParamsNeedNoFiles)
 {
-  EXPECT_TRUE(ParseRenderOptions({"--help"}).help);
-  EXPECT_TRUE(ParseRenderOptions({"--version", "stray"}).version);
-  EXPECT_TRUE(ParseRenderOptions({"--list-params"}).listParams);
+    EXPECT_TRUE(ParseRenderOptions({"--help"}).help);
+    EXPECT_TRUE(ParseRenderOptions({"--version", "stray"}).version);
+    EXPECT_TRUE(ParseRenderOptions({"--list-params"}).listParams);
 }
 
 struct BadCommandLine
 {
-  Args args;
-  const char* message; // a part of the error text that names the problem
+    Args args;
+    const char* message; // a part of the error text that names the problem
 };
 
 class RenderOptionsErrors : public testing::TestWithParam<BadCommandLine>
@@ -80,24 +80,25 @@ class RenderOptionsErrors : public testing::TestWithParam<BadCommandLine>
 
 TEST_P(RenderOptionsErrors, AreUsageErrorsNamingTheProblem)
 {
-  const BadCommandLine& c = GetParam();
-  try
-  {
-    ParseRenderOptions(c.args);
-    FAIL() << "accepted a bad command line";
-  }
-  catch (const RenderError& e)
-  {
-    EXPECT_EQ(e.GetKind(), RenderError::Kind::Usage);
-    EXPECT_EQ(e.ExitStatus(), 2);
-    EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-  }
+    const BadCommandLine& c = GetParam();
+    try
+    {
+        ParseRenderOptions(c.args);
+        FAIL() << "accepted a bad command line";
+    }
+    catch (const RenderError& e)
+    {
+        EXPECT_EQ(e.GetKind(), RenderError::Kind::Usage);
+        EXPECT_EQ(e.ExitStatus(), 2);
+        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RenderOptionsErrors,
     testing::Values(
-        BadCommandLine{{"--block", "0", "a.wav", "b.wav"}, "--block must be a whole number from 1 to 4096, got '0'"},
+        BadCommandLine{{"--block", "0", "a.wav", "b.wav"},
+                       "--block must be a whole number from 1 to 4096, got '0'"},
         BadCommandLine{{"--block", "4097", "a.wav", "b.wav"}, "got '4097'"},
         BadCommandLine{{"--block", "12x", "a.wav", "b.wav"}, "got '12x'"},
         BadCommandLine{{"--block", "-5", "a.wav", "b.wav"}, "got '-5'"},

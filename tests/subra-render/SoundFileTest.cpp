@@ -163,11 +163,10 @@ TEST(SoundFileWriter, RefusesDestinationsThatCannotBeWritten)
                   "': No such file or directory");
     EXPECT_EQ(ProcessingMessage([&] { SoundFileWriter(dir.Path(), f, 2, 44100); }),
               "cannot write output '" + dir.Path() + "': it is a directory");
-    EXPECT_TRUE(Contains(ProcessingMessage(
-                             [&] {
-                                 SoundFileWriter(dir.File("x.flac"),
-                                                 SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 9, 44100);
-                             }),
+    EXPECT_TRUE(Contains(ProcessingMessage([&] {
+                             SoundFileWriter(dir.File("x.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+                                             9, 44100);
+                         }),
                          "FLAC 16-bit cannot hold 9 channels at 44100 Hz"));
     EXPECT_TRUE(dir.List().empty());
 }

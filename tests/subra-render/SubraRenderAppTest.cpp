@@ -119,8 +119,7 @@ protected:
         err.str("");
         return RunSubraRender(
             args,
-            [this](const std::string& bundle) -> std::unique_ptr<Effect>
-            {
+            [this](const std::string& bundle) -> std::unique_ptr<Effect> {
                 if (bundle == "missing.component")
                     throw RenderError::Processing("cannot load bundle 'missing.component'");
                 return std::make_unique<FakeEffect>(log);

@@ -138,8 +138,7 @@ std::unique_ptr<AuBundle> AuBundle::Load(const std::string& path)
         throw AuHostError("Info.plist of " + path + " describes no AudioComponents", kLoadFailed);
     auto desc = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(components, 0));
     if (CFGetTypeID(desc) != CFDictionaryGetTypeID())
-        throw AuHostError("AudioComponents entry of " + path + " is not a dictionary",
-                          kLoadFailed);
+        throw AuHostError("AudioComponents entry of " + path + " is not a dictionary", kLoadFailed);
     b->mDescription.componentType = FourCCFromString(DictText(desc, "type"));
     b->mDescription.componentSubType = FourCCFromString(DictText(desc, "subtype"));
     b->mDescription.componentManufacturer = FourCCFromString(DictText(desc, "manufacturer"));

@@ -10,7 +10,8 @@ inline std::string AuCfText(CFStringRef s)
 {
     if (!s)
         return {};
-    CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(s), kCFStringEncodingUTF8) + 1;
+    CFIndex size =
+        CFStringGetMaximumSizeForEncoding(CFStringGetLength(s), kCFStringEncodingUTF8) + 1;
     std::string out(static_cast<size_t>(size), '\0');
     if (!CFStringGetCString(s, &out[0], size, kCFStringEncodingUTF8))
         return {};

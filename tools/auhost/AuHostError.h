@@ -12,8 +12,7 @@ class AuHostError : public std::runtime_error
 public:
     AuHostError(const std::string& what, OSStatus status)
         : std::runtime_error(what + " (status " + std::to_string(status) + ")"), mStatus(status)
-    {
-    }
+    {}
 
     OSStatus Status() const { return mStatus; }
 

@@ -20,9 +20,9 @@ class AuInstance
 public:
     /// Supplies input for one pull: nChannels buffers of frames samples to fill. Return noErr,
     /// or a status that the unit hands back from its render call.
-    using InputProvider = std::function<OSStatus(const AudioTimeStamp& timeStamp, UInt32 bus,
-                                                 float* const* channels, UInt32 nChannels,
-                                                 UInt32 frames)>;
+    using InputProvider =
+        std::function<OSStatus(const AudioTimeStamp& timeStamp, UInt32 bus, float* const* channels,
+                               UInt32 nChannels, UInt32 frames)>;
 
     /// Opens an instance of component; throws when the component refuses to open.
     explicit AuInstance(Component component);
@@ -131,8 +131,8 @@ private:
                                AudioBufferList* data);
     static void PropertyThunk(void* refCon, AudioUnit unit, AudioUnitPropertyID id,
                               AudioUnitScope scope, AudioUnitElement element);
-    static void EventThunk(void* refCon, void* object, const AudioUnitEvent* event,
-                           UInt64 hostTime, AudioUnitParameterValue value);
+    static void EventThunk(void* refCon, void* object, const AudioUnitEvent* event, UInt64 hostTime,
+                           AudioUnitParameterValue value);
     static OSStatus BeatAndTempoThunk(void* userData, Float64* beat, Float64* tempo);
     static OSStatus MusicalTimeThunk(void* userData, UInt32* toNextBeat, Float32* numerator,
                                      UInt32* denominator, Float64* downBeat);

@@ -19,4 +19,7 @@ bool CheckReport::Check(bool ok, const std::string& name, const std::string& det
     return ok;
 }
 
-void CheckReport::PrintSummary() const { std::printf("%d passed, %d failed\n", mPassed, mFailed); }
+void CheckReport::PrintSummary() const
+{
+    std::printf("%d passed, %d failed\n", mPassed, mFailed);
+}

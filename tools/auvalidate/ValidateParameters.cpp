@@ -84,9 +84,9 @@ void Validator::CheckParameters()
             }
             AudioUnitParameterValueFromString q{id, AuCfString(text), -12345.0f};
             UInt32 qs = sizeof q;
-            OSStatus r = AudioUnitGetProperty(unit.Unit(),
-                                              kAudioUnitProperty_ParameterValueFromString,
-                                              kAudioUnitScope_Global, 0, &q, &qs);
+            OSStatus r =
+                AudioUnitGetProperty(unit.Unit(), kAudioUnitProperty_ParameterValueFromString,
+                                     kAudioUnitScope_Global, 0, &q, &qs);
             CFRelease(q.inString);
             // Printed texts keep the parameter's precision; a step of the last digit is allowed.
             double tolerance = 0.5 + 1e-3 * std::fabs(v);
@@ -183,20 +183,20 @@ void Validator::CheckParameterValues()
         for (const Probe& probe : probes)
         {
             float viaCall = 0, viaFast = 0;
-            OSStatus a = AudioUnitSetParameter(unit.Unit(), p.id, kAudioUnitScope_Global, 0,
-                                               probe.value, 0);
+            OSStatus a =
+                AudioUnitSetParameter(unit.Unit(), p.id, kAudioUnitScope_Global, 0, probe.value, 0);
             OSStatus b = fast.get(fast.storage, p.id, kAudioUnitScope_Global, 0, &viaFast);
             OSStatus c = fast.set(fast.storage, p.id, kAudioUnitScope_Global, 0, probe.value, 0);
-            OSStatus d = AudioUnitGetParameter(unit.Unit(), p.id, kAudioUnitScope_Global, 0,
-                                               &viaCall);
-            if (a != noErr || b != noErr || c != noErr || d != noErr ||
-                viaFast != probe.expected || viaCall != probe.expected)
+            OSStatus d =
+                AudioUnitGetParameter(unit.Unit(), p.id, kAudioUnitScope_Global, 0, &viaCall);
+            if (a != noErr || b != noErr || c != noErr || d != noErr || viaFast != probe.expected ||
+                viaCall != probe.expected)
                 failures += std::string(" ") + probe.name + " (" + std::to_string(probe.value) +
                             " read " + std::to_string(viaFast) + "/" + std::to_string(viaCall) +
                             ")";
         }
-        Check(failures.empty(),
-              Describe(p) + " set and read back through calls and fast dispatch", failures);
+        Check(failures.empty(), Describe(p) + " set and read back through calls and fast dispatch",
+              failures);
         AudioUnitSetParameter(unit.Unit(), p.id, kAudioUnitScope_Global, 0, p.defaultValue, 0);
     }
     float nanValue = std::nanf("");
@@ -228,10 +228,10 @@ void Validator::CheckChannelConfigurations()
         for (int out = 1; out <= 3; ++out)
         {
             AuInstance u(mBundle.GetComponent());
-            OSStatus fi = u.TrySetStreamFormat(kAudioUnitScope_Input, 0, 44100.0,
-                                               static_cast<UInt32>(in));
-            OSStatus fo = u.TrySetStreamFormat(kAudioUnitScope_Output, 0, 44100.0,
-                                               static_cast<UInt32>(out));
+            OSStatus fi =
+                u.TrySetStreamFormat(kAudioUnitScope_Input, 0, 44100.0, static_cast<UInt32>(in));
+            OSStatus fo =
+                u.TrySetStreamFormat(kAudioUnitScope_Output, 0, 44100.0, static_cast<UInt32>(out));
             OSStatus init = u.TryInitialize();
             const bool ok = fi == noErr && fo == noErr && init == noErr;
             const std::string name = std::to_string(in) + " in, " + std::to_string(out) + " out";

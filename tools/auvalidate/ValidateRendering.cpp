@@ -73,8 +73,7 @@ OSStatus CountRenders(void* refCon, AudioUnitRenderActionFlags* flags, const Aud
 
 void Validator::CheckRendering()
 {
-    auto runOne = [&](double rate, UInt32 channels, UInt32 block, Feed feed)
-    {
+    auto runOne = [&](double rate, UInt32 channels, UInt32 block, Feed feed) {
         const std::string name = "render " + std::to_string(static_cast<int>(rate)) + " Hz " +
                                  (channels == 1 ? "mono" : "stereo") + " block " +
                                  std::to_string(block) + " via " + FeedName(feed);
@@ -83,9 +82,8 @@ void Validator::CheckRendering()
         const double impulseAt = 2.0 * block + 3.0;
         std::unique_ptr<AuSourceUnit> source;
         std::unique_ptr<AuInstance> upstream;
-        auto provide =
-            [=](const AudioTimeStamp& ts, UInt32, float* const* ch, UInt32 n, UInt32 frames)
-        {
+        auto provide = [=](const AudioTimeStamp& ts, UInt32, float* const* ch, UInt32 n,
+                           UInt32 frames) {
             FillSignal(ts.mSampleTime, ch, n, frames, rate, impulseAt);
             return static_cast<OSStatus>(noErr);
         };
@@ -94,9 +92,9 @@ void Validator::CheckRendering()
         else if (feed == Feed::SourceUnit)
         {
             source = std::make_unique<AuSourceUnit>(
-                rate, channels,
-                [=](double t, float* const* ch, UInt32 n, UInt32 frames)
-                { FillSignal(t, ch, n, frames, rate, impulseAt); });
+                rate, channels, [=](double t, float* const* ch, UInt32 n, UInt32 frames) {
+                    FillSignal(t, ch, n, frames, rate, impulseAt);
+                });
             unit->ConnectInput(source->Unit());
         }
         else
@@ -163,8 +161,7 @@ void Validator::CheckFrameLimit()
 {
     auto unit = OpenReady(44100.0, 2, kMaxFrames);
     unit->SetInputProvider(
-        [](const AudioTimeStamp&, UInt32, float* const* ch, UInt32 n, UInt32 frames)
-        {
+        [](const AudioTimeStamp&, UInt32, float* const* ch, UInt32 n, UInt32 frames) {
             for (UInt32 c = 0; c < n; ++c)
                 std::fill(ch[c], ch[c] + frames, 0.25f);
             return static_cast<OSStatus>(noErr);
@@ -202,8 +199,7 @@ void Validator::CheckPullOnce()
 {
     auto unit = OpenReady(48000.0, 2, 512);
     unit->SetInputProvider(
-        [](const AudioTimeStamp&, UInt32, float* const* ch, UInt32 n, UInt32 frames)
-        {
+        [](const AudioTimeStamp&, UInt32, float* const* ch, UInt32 n, UInt32 frames) {
             for (UInt32 c = 0; c < n; ++c)
                 std::fill(ch[c], ch[c] + frames, 0.1f);
             return static_cast<OSStatus>(noErr);
@@ -257,8 +253,7 @@ void Validator::CheckBypass()
             for (float& x : ch)
                 x = noise(rng);
         unit->SetInputProvider(
-            [&](const AudioTimeStamp& ts, UInt32, float* const* ch, UInt32 k, UInt32 frames)
-            {
+            [&](const AudioTimeStamp& ts, UInt32, float* const* ch, UInt32 k, UInt32 frames) {
                 for (UInt32 c = 0; c < k; ++c)
                     std::copy_n(in[c].begin() + static_cast<long>(ts.mSampleTime), frames, ch[c]);
                 return static_cast<OSStatus>(noErr);

@@ -7,7 +7,6 @@
 namespace
 {
 
-
 std::vector<float> AllValues(AuInstance& unit)
 {
     std::vector<float> values;
@@ -47,8 +46,8 @@ void Validator::CheckClassInfo()
     unit.SetClassInfo(changed);
     CFDictionaryRef good = unit.CopyClassInfoDictionary();
     SInt32 otherSubtype = static_cast<SInt32>(d.componentSubType ^ 0x01010101);
-    CFNumberRef wrongSubtype = CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type,
-                                              &otherSubtype);
+    CFNumberRef wrongSubtype =
+        CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type, &otherSubtype);
     CFStringRef notData = AuCfString("not data");
     CFStringRef notNumber = AuCfString("aufx");
     struct BadDict
@@ -101,8 +100,8 @@ void Validator::CheckPresets()
     Check(!presets.empty(), "the unit has factory presets");
     bool numbered = true;
     for (size_t i = 0; i < presets.size(); ++i)
-        numbered = numbered && presets[i].first == static_cast<SInt32>(i) &&
-                   !presets[i].second.empty();
+        numbered =
+            numbered && presets[i].first == static_cast<SInt32>(i) && !presets[i].second.empty();
     Check(numbered, "factory presets are numbered from 0 and named");
     auto current = unit.CurrentPreset();
     Check(current.first == 0 && !presets.empty() && current.second == presets[0].second,

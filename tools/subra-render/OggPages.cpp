@@ -52,8 +52,7 @@ void PutLittleEndian(unsigned char* at, uint32_t v)
 
 uint32_t OggChecksum(const unsigned char* data, size_t size)
 {
-    static const std::vector<uint32_t> table = []
-    {
+    static const std::vector<uint32_t> table = [] {
         std::vector<uint32_t> t(256);
         for (uint32_t i = 0; i < 256; ++i)
         {

@@ -17,8 +17,7 @@ bool ProgressBar::ShouldShow(bool quiet, int64_t totalFrames, int sampleRate)
 ProgressBar::ProgressBar(bool enabled, int64_t totalFrames, int sampleRate, FILE* out)
     : mEnabled(enabled && totalFrames > 0 && sampleRate > 0), mTotal(totalFrames),
       mSampleRate(sampleRate), mOut(out)
-{
-}
+{}
 
 ProgressBar::~ProgressBar()
 {

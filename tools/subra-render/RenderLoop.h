@@ -24,8 +24,7 @@ struct RenderResult
 {
     RenderResult(int channels, double sampleRate)
         : inputMeter(channels, sampleRate), outputMeter(channels, sampleRate)
-    {
-    }
+    {}
     int64_t inputFrames = 0;
     int64_t outputFrames = 0;
     /// Input samples that were infinite or not a number; they were rendered as silence.

@@ -84,16 +84,14 @@ RenderOptions ParseRenderOptions(const std::vector<std::string>& args)
             inlineValue = arg.substr(eq + 1);
             hasInline = true;
         }
-        auto value = [&]() -> std::string
-        {
+        auto value = [&]() -> std::string {
             if (hasInline)
                 return inlineValue;
             if (i + 1 >= args.size())
                 throw RenderError::Usage(name + " needs a value");
             return args[++i];
         };
-        auto path = [&]() -> std::string
-        {
+        auto path = [&]() -> std::string {
             std::string v = value();
             if (v.empty())
                 throw RenderError::Usage(name + " needs a path, got an empty one");

@@ -16,8 +16,7 @@ constexpr uint32_t kOggSerial = 0x53756272;
 
 SoundFileWriter::SoundFileWriter(const std::string& path, int format, int channels, int sampleRate)
     : SoundFileWriter(std::make_unique<OutputFile>(path, "output"), format, channels, sampleRate)
-{
-}
+{}
 
 SoundFileWriter::SoundFileWriter(std::unique_ptr<OutputFile> file, int format, int channels,
                                  int sampleRate)

@@ -33,8 +33,9 @@ std::vector<uint8_t> ReadStateFile(const std::string& path, const std::vector<Pa
                                    const std::vector<uint8_t>& fresh)
 {
     const size_t expectedSize = fresh.size();
-    auto fail = [&](const std::string& why)
-    { return RenderError::Processing("cannot read state file '" + path + "': " + why); };
+    auto fail = [&](const std::string& why) {
+        return RenderError::Processing("cannot read state file '" + path + "': " + why);
+    };
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw fail(std::strerror(errno));

@@ -14,8 +14,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     return RunSubraRender(
         args,
-        [](const std::string& bundlePath) -> std::unique_ptr<Effect>
-        {
+        [](const std::string& bundlePath) -> std::unique_ptr<Effect> {
             return std::make_unique<AuEffect>(bundlePath.empty() ? SUBRA_RENDER_DEFAULT_BUNDLE
                                                                  : bundlePath);
         },

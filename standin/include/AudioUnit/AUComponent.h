@@ -21,15 +21,15 @@ typedef UInt32 AudioUnitRenderActionFlags;
 
 enum
 {
-    kAudioUnitType_Output = 0x61756f75,         // 'auou'
-    kAudioUnitType_MusicDevice = 0x61756d75,    // 'aumu'
-    kAudioUnitType_MusicEffect = 0x61756d66,    // 'aumf'
+    kAudioUnitType_Output = 0x61756f75,          // 'auou'
+    kAudioUnitType_MusicDevice = 0x61756d75,     // 'aumu'
+    kAudioUnitType_MusicEffect = 0x61756d66,     // 'aumf'
     kAudioUnitType_FormatConverter = 0x61756663, // 'aufc'
-    kAudioUnitType_Effect = 0x61756678,         // 'aufx'
-    kAudioUnitType_Mixer = 0x61756d78,          // 'aumx'
-    kAudioUnitType_Panner = 0x6175706e,         // 'aupn'
-    kAudioUnitType_Generator = 0x6175676e,      // 'augn'
-    kAudioUnitType_OfflineEffect = 0x61756f6c,  // 'auol'
+    kAudioUnitType_Effect = 0x61756678,          // 'aufx'
+    kAudioUnitType_Mixer = 0x61756d78,           // 'aumx'
+    kAudioUnitType_Panner = 0x6175706e,          // 'aupn'
+    kAudioUnitType_Generator = 0x6175676e,       // 'augn'
+    kAudioUnitType_OfflineEffect = 0x61756f6c,   // 'auol'
 };
 
 enum
@@ -118,9 +118,8 @@ typedef OSStatus (*AudioUnitSetParameterProc)(void* inComponentStorage, AudioUni
                                               UInt32 inBufferOffsetInFrames);
 typedef OSStatus (*AudioUnitRenderProc)(void* inComponentStorage,
                                         AudioUnitRenderActionFlags* ioActionFlags,
-                                        const AudioTimeStamp* inTimeStamp,
-                                        UInt32 inOutputBusNumber, UInt32 inNumberFrames,
-                                        AudioBufferList* ioData);
+                                        const AudioTimeStamp* inTimeStamp, UInt32 inOutputBusNumber,
+                                        UInt32 inNumberFrames, AudioBufferList* ioData);
 
 typedef UInt32 AUParameterEventType;
 enum

@@ -6,17 +6,16 @@
 #include <CoreFoundation/CFString.h>
 
 #ifdef __cplusplus
-extern "C"
-{
+extern "C" {
 #endif
 
-    typedef struct __CFError* CFErrorRef;
+typedef struct __CFError* CFErrorRef;
 
-    CFTypeID CFErrorGetTypeID(void);
-    /// The error's code (an errno value for system errors, else 0).
-    CFIndex CFErrorGetCode(CFErrorRef err);
-    /// A new string with the description; the caller releases it.
-    CFStringRef CFErrorCopyDescription(CFErrorRef err);
+CFTypeID CFErrorGetTypeID(void);
+/// The error's code (an errno value for system errors, else 0).
+CFIndex CFErrorGetCode(CFErrorRef err);
+/// A new string with the description; the caller releases it.
+CFStringRef CFErrorCopyDescription(CFErrorRef err);
 
 #ifdef __cplusplus
 }

@@ -52,8 +52,7 @@ inline std::vector<uint8_t> EncodePng(const PngFixture& f)
     }
     png_set_write_fn(
         png, &out,
-        [](png_structp p, png_bytep data, png_size_t n)
-        {
+        [](png_structp p, png_bytep data, png_size_t n) {
             auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
             v->insert(v->end(), data, data + n);
         },
