@@ -25,7 +25,7 @@ private:
     double coefficient;
     double current;
     double target;
-    int precisionExponent;
+    [[maybe_unused]] int precisionExponent; // kept with the record, unused by the glide
     bool jumpNextTarget = true;
     double snapThreshold; // 10^-precisionExponent
 };

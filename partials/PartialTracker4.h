@@ -111,7 +111,7 @@ private:
 
     int mBufferSize;
     double mSampleRate;
-    int mOverlap;
+    [[maybe_unused]] int mOverlap; // part of the geometry the tracker keeps; no step reads it
     double mThresholdDb = -60.0;
     double mMaxFrequency = -1.0;
 

@@ -10,11 +10,12 @@
 #include <cstdio>
 
 IAudioPluginAU::IAudioPluginAU(InstanceInfo instanceInfo, int nParams, const char* channelIOString,
-                               int nPresets, const char* effectName, const char* productName,
-                               const char* mfrName, int version, int uniqueID, int mfrID,
-                               int latency, bool doesMidi, bool doesChunks, bool isInstrument)
-    : IAudioPlugin(nParams, channelIOString, nPresets, effectName, productName, mfrName, version,
-                   uniqueID, mfrID, latency, doesMidi, doesChunks, isInstrument, kApiAU),
+                               int nPresets, const char* effectName_, const char* productName_,
+                               const char* mfrName_, int version_, int uniqueID_, int mfrID_,
+                               int latency_, bool doesMidi_, bool doesChunks_, bool isInstrument_)
+    : IAudioPlugin(nParams, channelIOString, nPresets, effectName_, productName_, mfrName_,
+                   version_, uniqueID_, mfrID_, latency_, doesMidi_, doesChunks_, isInstrument_,
+                   kApiAU),
       bundleID(instanceInfo.bundleID.Get()), viewClassName(instanceInfo.viewClassName.Get())
 {
     const int sidechain = NSidechainChannels();

@@ -136,19 +136,19 @@ OSStatus IAudioPluginAU::SetParamProc(void* plugin, AudioUnitParameterID id, Aud
     return noErr;
 }
 
-ComponentResult IAudioPluginAU::Dispatch(ComponentParameters* params)
+ComponentResult IAudioPluginAU::Dispatch(ComponentParameters* callParams)
 {
-    const SInt16 what = params->what;
+    const SInt16 what = callParams->what;
     const int n = ArgCount(what);
     if (n < 0)
         return kBadSelector;
-    if (!AuCallHasArgs(params, n))
+    if (!AuCallHasArgs(callParams, n))
         return paramErr;
     FwMutexLock lock(mutex);
     switch (what)
     {
     case kComponentCanDoSelect:
-        return CanDo(static_cast<SInt16>(AuCallArg<long>(params, 0, 1))) ? 1 : 0;
+        return CanDo(static_cast<SInt16>(AuCallArg<long>(callParams, 0, 1))) ? 1 : 0;
     case kComponentVersionSelect:
         return GetPluginVersion(false);
     case kAudioUnitInitializeSelect:
@@ -159,46 +159,50 @@ ComponentResult IAudioPluginAU::Dispatch(ComponentParameters* params)
     {
         UInt32 size = 0;
         Boolean writable = false;
-        OSStatus r = GetProperty(
-            AuCallArg<AudioUnitPropertyID>(params, 0, 5), AuCallArg<AudioUnitScope>(params, 1, 5),
-            AuCallArg<AudioUnitElement>(params, 2, 5), &size, &writable, nullptr);
-        if (auto* outSize = AuCallArg<UInt32*>(params, 3, 5))
+        OSStatus r =
+            GetProperty(AuCallArg<AudioUnitPropertyID>(callParams, 0, 5),
+                        AuCallArg<AudioUnitScope>(callParams, 1, 5),
+                        AuCallArg<AudioUnitElement>(callParams, 2, 5), &size, &writable, nullptr);
+        if (auto* outSize = AuCallArg<UInt32*>(callParams, 3, 5))
             *outSize = size;
-        if (auto* outWritable = AuCallArg<Boolean*>(params, 4, 5))
+        if (auto* outWritable = AuCallArg<Boolean*>(callParams, 4, 5))
             *outWritable = writable;
         return r;
     }
     case kAudioUnitGetPropertySelect:
     {
-        void* data = AuCallArg<void*>(params, 3, 5);
-        auto* ioSize = AuCallArg<UInt32*>(params, 4, 5);
+        void* data = AuCallArg<void*>(callParams, 3, 5);
+        auto* ioSize = AuCallArg<UInt32*>(callParams, 4, 5);
         // Without the size of the caller's buffer nothing may be written into it.
         if (data && !ioSize)
             return kAudioUnitErr_InvalidPropertyValue;
         UInt32 size = ioSize ? *ioSize : 0;
-        OSStatus r = GetProperty(AuCallArg<AudioUnitPropertyID>(params, 0, 5),
-                                 AuCallArg<AudioUnitScope>(params, 1, 5),
-                                 AuCallArg<AudioUnitElement>(params, 2, 5), &size, nullptr, data);
+        OSStatus r =
+            GetProperty(AuCallArg<AudioUnitPropertyID>(callParams, 0, 5),
+                        AuCallArg<AudioUnitScope>(callParams, 1, 5),
+                        AuCallArg<AudioUnitElement>(callParams, 2, 5), &size, nullptr, data);
         // A buffer too small for the property keeps the caller's size as it was.
         if (ioSize && r != kAudioUnitErr_InvalidPropertyValue)
             *ioSize = size;
         return r;
     }
     case kAudioUnitSetPropertySelect:
-        return SetProperty(AuCallArg<AudioUnitPropertyID>(params, 0, 5),
-                           AuCallArg<AudioUnitScope>(params, 1, 5),
-                           AuCallArg<AudioUnitElement>(params, 2, 5),
-                           AuCallArg<const void*>(params, 3, 5), AuCallArg<UInt32>(params, 4, 5));
+        return SetProperty(AuCallArg<AudioUnitPropertyID>(callParams, 0, 5),
+                           AuCallArg<AudioUnitScope>(callParams, 1, 5),
+                           AuCallArg<AudioUnitElement>(callParams, 2, 5),
+                           AuCallArg<const void*>(callParams, 3, 5),
+                           AuCallArg<UInt32>(callParams, 4, 5));
     case kAudioUnitGetParameterSelect:
-        return GetParamProc(this, AuCallArg<AudioUnitParameterID>(params, 0, 4),
-                            AuCallArg<AudioUnitScope>(params, 1, 4),
-                            AuCallArg<AudioUnitElement>(params, 2, 4),
-                            AuCallArg<AudioUnitParameterValue*>(params, 3, 4));
+        return GetParamProc(this, AuCallArg<AudioUnitParameterID>(callParams, 0, 4),
+                            AuCallArg<AudioUnitScope>(callParams, 1, 4),
+                            AuCallArg<AudioUnitElement>(callParams, 2, 4),
+                            AuCallArg<AudioUnitParameterValue*>(callParams, 3, 4));
     case kAudioUnitSetParameterSelect:
-        return SetParamProc(
-            this, AuCallArg<AudioUnitParameterID>(params, 0, 5),
-            AuCallArg<AudioUnitScope>(params, 1, 5), AuCallArg<AudioUnitElement>(params, 2, 5),
-            AuCallArg<AudioUnitParameterValue>(params, 3, 5), AuCallArg<UInt32>(params, 4, 5));
+        return SetParamProc(this, AuCallArg<AudioUnitParameterID>(callParams, 0, 5),
+                            AuCallArg<AudioUnitScope>(callParams, 1, 5),
+                            AuCallArg<AudioUnitElement>(callParams, 2, 5),
+                            AuCallArg<AudioUnitParameterValue>(callParams, 3, 5),
+                            AuCallArg<UInt32>(callParams, 4, 5));
     case kAudioUnitResetSelect:
         // A reset clears every tail, the bypass path's too.
         ClearBypassDelay();
@@ -206,9 +210,9 @@ ComponentResult IAudioPluginAU::Dispatch(ComponentParameters* params)
         return noErr;
     case kAudioUnitAddPropertyListenerSelect:
     {
-        PropertyListener l{AuCallArg<AudioUnitPropertyID>(params, 0, 3),
-                           AuCallArg<AudioUnitPropertyListenerProc>(params, 1, 3),
-                           AuCallArg<void*>(params, 2, 3)};
+        PropertyListener l{AuCallArg<AudioUnitPropertyID>(callParams, 0, 3),
+                           AuCallArg<AudioUnitPropertyListenerProc>(callParams, 1, 3),
+                           AuCallArg<void*>(callParams, 2, 3)};
         if (!l.listenerProc)
             return paramErr;
         for (const PropertyListener& x : propertyListeners)
@@ -221,10 +225,10 @@ ComponentResult IAudioPluginAU::Dispatch(ComponentParameters* params)
     case kAudioUnitRemovePropertyListenerWithUserDataSelect:
     {
         const int argc = what == kAudioUnitRemovePropertyListenerSelect ? 2 : 3;
-        auto id = AuCallArg<AudioUnitPropertyID>(params, 0, argc);
-        auto proc = AuCallArg<AudioUnitPropertyListenerProc>(params, 1, argc);
+        auto id = AuCallArg<AudioUnitPropertyID>(callParams, 0, argc);
+        auto proc = AuCallArg<AudioUnitPropertyListenerProc>(callParams, 1, argc);
         const bool matchUserData = argc == 3;
-        void* userData = matchUserData ? AuCallArg<void*>(params, 2, 3) : nullptr;
+        void* userData = matchUserData ? AuCallArg<void*>(callParams, 2, 3) : nullptr;
         for (size_t i = 0; i < propertyListeners.size(); ++i)
         {
             const PropertyListener& x = propertyListeners[i];
@@ -238,13 +242,14 @@ ComponentResult IAudioPluginAU::Dispatch(ComponentParameters* params)
         return noErr;
     }
     case kAudioUnitRenderSelect:
-        return Render(AuCallArg<AudioUnitRenderActionFlags*>(params, 0, 5),
-                      AuCallArg<const AudioTimeStamp*>(params, 1, 5),
-                      AuCallArg<UInt32>(params, 2, 5), AuCallArg<UInt32>(params, 3, 5),
-                      AuCallArg<AudioBufferList*>(params, 4, 5));
+        return Render(AuCallArg<AudioUnitRenderActionFlags*>(callParams, 0, 5),
+                      AuCallArg<const AudioTimeStamp*>(callParams, 1, 5),
+                      AuCallArg<UInt32>(callParams, 2, 5), AuCallArg<UInt32>(callParams, 3, 5),
+                      AuCallArg<AudioBufferList*>(callParams, 4, 5));
     case kAudioUnitAddRenderNotifySelect:
     {
-        RenderNotify r{AuCallArg<AURenderCallback>(params, 0, 2), AuCallArg<void*>(params, 1, 2)};
+        RenderNotify r{AuCallArg<AURenderCallback>(callParams, 0, 2),
+                       AuCallArg<void*>(callParams, 1, 2)};
         if (!r.proc)
             return paramErr;
         renderNotify.push_back(r);
@@ -252,7 +257,7 @@ ComponentResult IAudioPluginAU::Dispatch(ComponentParameters* params)
     }
     case kAudioUnitRemoveRenderNotifySelect:
     {
-        auto proc = AuCallArg<AURenderCallback>(params, 0, 2);
+        auto proc = AuCallArg<AURenderCallback>(callParams, 0, 2);
         for (size_t i = 0; i < renderNotify.size(); ++i)
             if (renderNotify[i].proc == proc)
             {
@@ -263,8 +268,8 @@ ComponentResult IAudioPluginAU::Dispatch(ComponentParameters* params)
     }
     case kAudioUnitScheduleParametersSelect:
     {
-        auto* events = AuCallArg<const AudioUnitParameterEvent*>(params, 0, 2);
-        auto count = AuCallArg<UInt32>(params, 1, 2);
+        auto* events = AuCallArg<const AudioUnitParameterEvent*>(callParams, 0, 2);
+        auto count = AuCallArg<UInt32>(callParams, 1, 2);
         if (!events && count > 0)
             return paramErr;
         for (UInt32 i = 0; i < count; ++i)
@@ -283,10 +288,10 @@ ComponentResult IAudioPluginAU::Dispatch(ComponentParameters* params)
     case kMusicDeviceMIDIEventSelect:
     {
         IMidiMsg msg;
-        msg.offset = static_cast<int>(AuCallArg<UInt32>(params, 3, 4));
-        msg.status = static_cast<uint8_t>(AuCallArg<UInt32>(params, 0, 4));
-        msg.data1 = static_cast<uint8_t>(AuCallArg<UInt32>(params, 1, 4));
-        msg.data2 = static_cast<uint8_t>(AuCallArg<UInt32>(params, 2, 4));
+        msg.offset = static_cast<int>(AuCallArg<UInt32>(callParams, 3, 4));
+        msg.status = static_cast<uint8_t>(AuCallArg<UInt32>(callParams, 0, 4));
+        msg.data1 = static_cast<uint8_t>(AuCallArg<UInt32>(callParams, 1, 4));
+        msg.data2 = static_cast<uint8_t>(AuCallArg<UInt32>(callParams, 2, 4));
         HandleMidi(msg);
         return noErr;
     }
@@ -294,8 +299,8 @@ ComponentResult IAudioPluginAU::Dispatch(ComponentParameters* params)
     {
         ISysEx sysex;
         sysex.offset = 0;
-        sysex.data = AuCallArg<const UInt8*>(params, 0, 2);
-        sysex.size = static_cast<int>(AuCallArg<UInt32>(params, 1, 2));
+        sysex.data = AuCallArg<const UInt8*>(callParams, 0, 2);
+        sysex.size = static_cast<int>(AuCallArg<UInt32>(callParams, 1, 2));
         HandleSysEx(sysex);
         return noErr;
     }
@@ -305,8 +310,8 @@ ComponentResult IAudioPluginAU::Dispatch(ComponentParameters* params)
         return noErr;
     case kMusicDeviceStartNoteSelect:
     {
-        auto* outNote = AuCallArg<NoteInstanceID*>(params, 2, 5);
-        auto* note = AuCallArg<const MusicDeviceNoteParams*>(params, 4, 5);
+        auto* outNote = AuCallArg<NoteInstanceID*>(callParams, 2, 5);
+        auto* note = AuCallArg<const MusicDeviceNoteParams*>(callParams, 4, 5);
         if (outNote && note)
             *outNote = static_cast<NoteInstanceID>(note->mPitch);
         return noErr;

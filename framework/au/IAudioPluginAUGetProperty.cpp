@@ -89,9 +89,9 @@ bool IsGlobal(AudioUnitScope scope)
 
 OSStatus IAudioPluginAU::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope,
                                      AudioUnitElement element, UInt32* ioSize, Boolean* outWritable,
-                                     void* outData)
+                                     void* outValue)
 {
-    PropertyReply reply(ioSize, outWritable, outData);
+    PropertyReply reply(ioSize, outWritable, outValue);
     const OSStatus invalid = kAudioUnitErr_InvalidProperty;
 
     switch (id)
