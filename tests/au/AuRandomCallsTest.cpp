@@ -246,6 +246,10 @@ private:
         case kAudioUnitProperty_ParameterStringFromValue:
             releaseAt(16);
             break;
+        case kAudioUnitProperty_CocoaUI: // the bundle's URL and the view class's name
+            releaseAt(0);
+            releaseAt(sizeof(CFTypeRef));
+            break;
         case kAudioUnitProperty_ParameterInfo:
         {
             AudioUnitParameterInfo info;

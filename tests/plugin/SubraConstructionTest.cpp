@@ -25,6 +25,13 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// The no-throw form (the editor's bitmaps use it) must come from malloc too, so that the
+// replacement delete below releases what it made; it never fails on purpose.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return std::malloc(size ? size : 1);
+}
+
 // The replacement operator new above allocates with malloc, so free is the matching release;
 // the compiler cannot see that pairing and would warn about it.
 #pragma GCC diagnostic push
