@@ -73,14 +73,15 @@ void IParam::DefineBool(const char* nameText, bool defaultVal, const char* label
     AddDisplayText(1, "on");
 }
 
-void IParam::Define(const ParamSpec& spec)
+void IParam::Define(const ParamRecord& record)
 {
-    if (spec.kind == ParamSpec::Kind::Int)
-        DefineInt(spec.name, static_cast<int>(spec.defaultValue), static_cast<int>(spec.minValue),
-                  static_cast<int>(spec.maxValue), spec.unit);
+    if (record.kind == ParamRecord::Kind::Int)
+        DefineInt(record.name, static_cast<int>(record.defaultValue),
+                  static_cast<int>(record.minValue), static_cast<int>(record.maxValue),
+                  record.unit);
     else
-        DefineDouble(spec.name, spec.defaultValue, spec.minValue, spec.maxValue, spec.step,
-                     spec.unit);
+        DefineDouble(record.name, record.defaultValue, record.minValue, record.maxValue,
+                     record.step, record.unit);
 }
 
 void IParam::SetShape(double shapeVal)

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "FwTypedBuf.h"
-#include "ParamSpec.h"
+#include "ParamRecord.h"
 
 #include <cstdint>
 
@@ -44,7 +44,7 @@ public:
     void DefineBool(const char* name, bool defaultVal, const char* label = "",
                     const char* group = "");
     /// Defines the parameter from a table record: DefineDouble or DefineInt with its fields.
-    void Define(const ParamSpec& spec);
+    void Define(const ParamRecord& record);
     /// Sets the taper exponent; 0.0 is ignored.
     void SetShape(double shape);
     void AddDisplayText(int value, const char* text);

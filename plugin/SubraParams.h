@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ParamSpec.h"
+#include "ParamRecord.h"
 
 /// ZT Subra's parameters: their indices (the order hosts, saved states and presets see) and the
 /// table that declares them. The plugin, the framework's test doubles and the bindings that
@@ -21,10 +21,10 @@ struct SubraParams
         kNumParams
     };
 
-    using Kind = ParamSpec::Kind;
+    using Kind = ParamRecord::Kind;
 
     /// One record per parameter, indexed by EParams.
-    static constexpr ParamSpec kTable[kNumParams] = {
+    static constexpr ParamRecord kTable[kNumParams] = {
         {"Threshold", Kind::Double, -100.0, -120.0, 0.0, 0.1, "dB"},
         {"PhantomFreq", Kind::Double, 20.0, 1.0, 500.0, 0.1, "Hz"},
         {"PhantomMix", Kind::Double, 50.0, 0.0, 100.0, 0.1, "%"},

@@ -383,26 +383,26 @@ TEST(IParam, DefineFromATableRecordActsLikeTheKindsOwnDefinition)
     // continuous one must keep its step: the record has to reach the right Define call.
     const struct
     {
-        ParamSpec spec;
+        ParamRecord record;
         Type type;
         double step;
         double fromHalfway; // SetNormalized(0.5)
     } cases[] = {
-        {{"Mix", ParamSpec::Kind::Double, 50.0, 0.0, 100.0, 0.1, "%"}, Type::Double, 0.1, 50.0},
-        {{"Order", ParamSpec::Kind::Int, 1.0, 0.0, 3.0, 0.25, ""}, Type::Int, 1.0, 2.0},
-        {{"Switch", ParamSpec::Kind::Int, 0.0, 0.0, 1.0, 1.0, ""}, Type::Int, 1.0, 1.0},
+        {{"Mix", ParamRecord::Kind::Double, 50.0, 0.0, 100.0, 0.1, "%"}, Type::Double, 0.1, 50.0},
+        {{"Order", ParamRecord::Kind::Int, 1.0, 0.0, 3.0, 0.25, ""}, Type::Int, 1.0, 2.0},
+        {{"Switch", ParamRecord::Kind::Int, 0.0, 0.0, 1.0, 1.0, ""}, Type::Int, 1.0, 1.0},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.spec.name);
+        SCOPED_TRACE(c.record.name);
         IParam p;
-        p.Define(c.spec);
+        p.Define(c.record);
         EXPECT_EQ(p.Type(), c.type);
-        EXPECT_STREQ(p.GetName(), c.spec.name);
-        EXPECT_STREQ(p.GetLabel(), c.spec.unit);
-        EXPECT_EQ(p.Value(), c.spec.defaultValue);
-        EXPECT_EQ(p.GetMin(), c.spec.minValue);
-        EXPECT_EQ(p.GetMax(), c.spec.maxValue);
+        EXPECT_STREQ(p.GetName(), c.record.name);
+        EXPECT_STREQ(p.GetLabel(), c.record.unit);
+        EXPECT_EQ(p.Value(), c.record.defaultValue);
+        EXPECT_EQ(p.GetMin(), c.record.minValue);
+        EXPECT_EQ(p.GetMax(), c.record.maxValue);
         EXPECT_EQ(p.GetStep(), c.step);
         p.SetNormalized(0.5);
         EXPECT_EQ(p.Value(), c.fromHalfway);

@@ -9,7 +9,7 @@ namespace
 
 // A table shaped like the plugin's own, with ids that differ from the positions so
 // that a mix-up between the two shows.
-std::vector<ParamSpec> Table()
+std::vector<ParamInfo> Table()
 {
     return {{10, "Threshold", -120, 0, -100, "dB"},
             {11, "SubOrder", 1.5, 4.5, 1, ""},

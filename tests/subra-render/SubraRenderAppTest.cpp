@@ -80,7 +80,7 @@ class FakeEffect : public Effect
 {
 public:
     explicit FakeEffect(FakeLog& log) : mLog(log) {}
-    std::vector<ParamSpec> GetParams() override
+    std::vector<ParamInfo> GetParams() override
     {
         return {{0, "OutGain", -12, 12, 0, "dB"}, {1, "Invert", 0, 1, 0, ""}};
     }

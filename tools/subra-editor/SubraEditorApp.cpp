@@ -22,9 +22,9 @@ bool IsFolder(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::vector<ParamSpec> ParamTableOf(const EditorSession& session)
+std::vector<ParamInfo> ParamTableOf(const EditorSession& session)
 {
-    std::vector<ParamSpec> table;
+    std::vector<ParamInfo> table;
     int id = 0;
     for (const SessionParam& p : session.Params())
         table.push_back({id++, p.name, p.min, p.max, p.defaultValue, p.unit});
@@ -61,7 +61,7 @@ int Run(const std::vector<std::string>& args, const std::string& defaultBundle, 
         err << kProgram << ": warning: missing artwork '" << file << "', drawn as a crossed box\n";
 
     // The saved state, then single settings, as a host restores a project.
-    const std::vector<ParamSpec> table = ParamTableOf(session);
+    const std::vector<ParamInfo> table = ParamTableOf(session);
     if (!o.statePath.empty() &&
         !session.LoadState(ReadStateFile(o.statePath, table, session.State())))
         throw RenderError::Processing("state file '" + o.statePath + "' was refused by the plugin");
@@ -79,7 +79,7 @@ int Run(const std::vector<std::string>& args, const std::string& defaultBundle, 
     if (!o.snapshotPath.empty() && !session.WriteSnapshot(o.snapshotPath))
         throw RenderError::Processing("cannot write '" + o.snapshotPath + "'");
     if (o.printState)
-        for (const ParamSpec& p : table)
+        for (const ParamInfo& p : table)
             out << p.name << "=" << FormatParamValue(session.Value(p.id)) << "\n";
     return 0;
 }

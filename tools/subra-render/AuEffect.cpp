@@ -140,12 +140,12 @@ AuEffect::AuEffect(const std::string& bundlePath) : mPath(bundlePath)
 
 AuEffect::~AuEffect() = default;
 
-std::vector<ParamSpec> AuEffect::GetParams()
+std::vector<ParamInfo> AuEffect::GetParams()
 {
     try
     {
         AuInstance unit(mBundle->GetComponent());
-        std::vector<ParamSpec> table;
+        std::vector<ParamInfo> table;
         for (const AuParameterInfo& p : unit.GetAllParameterInfo())
             table.push_back({static_cast<int>(p.id), p.name, p.minValue, p.maxValue, p.defaultValue,
                              UnitText(p)});

@@ -19,7 +19,7 @@ public:
     explicit AuEffect(const std::string& bundlePath);
     ~AuEffect() override;
 
-    std::vector<ParamSpec> GetParams() override;
+    std::vector<ParamInfo> GetParams() override;
     std::unique_ptr<EffectInstance> Open(int sampleRate, int channels, int maxBlock) override;
 
 private:

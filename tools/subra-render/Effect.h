@@ -28,7 +28,7 @@ class Effect
 public:
     virtual ~Effect() = default;
     /// The parameter table as the effect declares it to hosts.
-    virtual std::vector<ParamSpec> GetParams() = 0;
+    virtual std::vector<ParamInfo> GetParams() = 0;
     /// Opens a fresh instance set up for the given rate, channel count and largest block.
     /// Throws a processing `RenderError` when the effect refuses the format.
     virtual std::unique_ptr<EffectInstance> Open(int sampleRate, int channels, int maxBlock) = 0;

@@ -19,7 +19,7 @@ bool EqualNoCase(const std::string& a, const std::string& b)
            });
 }
 
-std::string RangeText(const ParamSpec& p)
+std::string RangeText(const ParamInfo& p)
 {
     std::string s = FormatParamValue(p.min) + " to " + FormatParamValue(p.max);
     if (!p.unit.empty())
@@ -36,7 +36,7 @@ std::string FormatParamValue(double v)
     return buf;
 }
 
-std::string ValueProblem(const ParamSpec& p, double value, const std::string& text)
+std::string ValueProblem(const ParamInfo& p, double value, const std::string& text)
 {
     if (!std::isfinite(value))
         return p.name + " = " + text + " is not a finite number";
@@ -45,7 +45,7 @@ std::string ValueProblem(const ParamSpec& p, double value, const std::string& te
     return "";
 }
 
-int FindParam(const std::vector<ParamSpec>& table, const std::string& name)
+int FindParam(const std::vector<ParamInfo>& table, const std::string& name)
 {
     for (size_t i = 0; i < table.size(); ++i)
         if (EqualNoCase(table[i].name, name))
@@ -53,7 +53,7 @@ int FindParam(const std::vector<ParamSpec>& table, const std::string& name)
     return -1;
 }
 
-std::vector<ParamSetting> ResolveAssignments(const std::vector<ParamSpec>& table,
+std::vector<ParamSetting> ResolveAssignments(const std::vector<ParamInfo>& table,
                                              const std::vector<ParamAssignment>& assignments)
 {
     std::vector<ParamSetting> out;
@@ -63,11 +63,11 @@ std::vector<ParamSetting> ResolveAssignments(const std::vector<ParamSpec>& table
         if (i < 0)
         {
             std::string known;
-            for (const ParamSpec& p : table)
+            for (const ParamInfo& p : table)
                 known += (known.empty() ? "" : ", ") + p.name;
             throw RenderError::Usage("unknown parameter '" + a.name + "' (known: " + known + ")");
         }
-        const ParamSpec& p = table[static_cast<size_t>(i)];
+        const ParamInfo& p = table[static_cast<size_t>(i)];
         const std::string problem = ValueProblem(p, a.value, a.text);
         if (!problem.empty())
             throw RenderError::Usage(problem);
@@ -76,10 +76,10 @@ std::vector<ParamSetting> ResolveAssignments(const std::vector<ParamSpec>& table
     return out;
 }
 
-std::string FormatParamTable(const std::vector<ParamSpec>& table)
+std::string FormatParamTable(const std::vector<ParamInfo>& table)
 {
     size_t nameWidth = 4;
-    for (const ParamSpec& p : table)
+    for (const ParamInfo& p : table)
         nameWidth = std::max(nameWidth, p.name.size());
 
     std::string out;
@@ -87,7 +87,7 @@ std::string FormatParamTable(const std::vector<ParamSpec>& table)
     std::snprintf(line, sizeof line, "%-*s  %10s  %10s  %10s  %s\n", static_cast<int>(nameWidth),
                   "name", "min", "max", "default", "unit");
     out += line;
-    for (const ParamSpec& p : table)
+    for (const ParamInfo& p : table)
     {
         std::snprintf(line, sizeof line, "%-*s  %10s  %10s  %10s  %s", static_cast<int>(nameWidth),
                       p.name.c_str(), FormatParamValue(p.min).c_str(),

@@ -7,7 +7,7 @@
 #include <vector>
 
 /// One parameter as the plugin declares it to a host.
-struct ParamSpec
+struct ParamInfo
 {
     int id = 0;
     std::string name;
@@ -26,20 +26,20 @@ struct ParamSetting
 
 /// Index into `table` of the parameter called `name`, compared without regard to
 /// case; -1 when there is none.
-int FindParam(const std::vector<ParamSpec>& table, const std::string& name);
+int FindParam(const std::vector<ParamInfo>& table, const std::string& name);
 
 /// Empty when `value` is a number within the parameter's range, else why not, naming the
 /// parameter and the value as `text` gives it.
-std::string ValueProblem(const ParamSpec& p, double value, const std::string& text);
+std::string ValueProblem(const ParamInfo& p, double value, const std::string& text);
 
 /// Resolves the --set assignments against the table, in the order given. Throws a
 /// usage `RenderError` for an unknown name (listing the known ones) or a value
 /// outside the parameter's range (naming the range).
-std::vector<ParamSetting> ResolveAssignments(const std::vector<ParamSpec>& table,
+std::vector<ParamSetting> ResolveAssignments(const std::vector<ParamInfo>& table,
                                              const std::vector<ParamAssignment>& assignments);
 
 /// The --list-params text: one line per parameter with name, range, default and unit.
-std::string FormatParamTable(const std::vector<ParamSpec>& table);
+std::string FormatParamTable(const std::vector<ParamInfo>& table);
 
 /// A number the way the tool prints parameter values: shortest form, no trailing zeros.
 std::string FormatParamValue(double v);

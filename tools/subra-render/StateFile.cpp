@@ -29,7 +29,7 @@ double StateValue(const std::vector<uint8_t>& state, size_t index)
 /// checks its values: a state file must not bring in what the command line refuses. The
 /// plugin's own values of a fresh instance (`fresh`, its state) pass as well: a default may
 /// lie outside the range the knob offers, and a saved default must load.
-std::vector<uint8_t> ReadStateFile(const std::string& path, const std::vector<ParamSpec>& params,
+std::vector<uint8_t> ReadStateFile(const std::string& path, const std::vector<ParamInfo>& params,
                                    const std::vector<uint8_t>& fresh)
 {
     const size_t expectedSize = fresh.size();
@@ -68,7 +68,7 @@ std::vector<uint8_t> ReadStateFile(const std::string& path, const std::vector<Pa
             std::to_string(bytes.size() > expectedSize ? expectedSize : bytes.size()) +
             " bytes; a saved state has " + std::to_string(expectedSize));
     // The state is the parameter values in id order, as little-endian doubles.
-    for (const ParamSpec& p : params)
+    for (const ParamInfo& p : params)
     {
         const auto index = static_cast<size_t>(p.id);
         if (p.id < 0 || index * 8 + 8 > bytes.size())

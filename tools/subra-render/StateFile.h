@@ -12,5 +12,5 @@
 /// plugin's own values of a fresh instance (`fresh`, its state) pass as well: a default may
 /// lie outside the range the knob offers, and a saved default must load. Throws a processing
 /// `RenderError` naming the file and the problem.
-std::vector<uint8_t> ReadStateFile(const std::string& path, const std::vector<ParamSpec>& params,
+std::vector<uint8_t> ReadStateFile(const std::string& path, const std::vector<ParamInfo>& params,
                                    const std::vector<uint8_t>& fresh);

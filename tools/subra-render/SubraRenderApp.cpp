@@ -73,7 +73,7 @@ int Run(const std::vector<std::string>& args, const EffectLoader& loadEffect, st
     }
 
     const std::unique_ptr<Effect> effect = loadEffect(o.bundlePath);
-    const std::vector<ParamSpec> params = effect->GetParams();
+    const std::vector<ParamInfo> params = effect->GetParams();
     if (o.listParams)
     {
         out << FormatParamTable(params);

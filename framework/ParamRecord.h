@@ -4,7 +4,7 @@
 /// One parameter as a plugin declares it. A plugin keeps its parameters as a table of these in
 /// host order, so the plugin class, its test doubles and every binding that describes the
 /// parameters to a host read one declaration. `IParam::Define` applies a record.
-struct ParamSpec
+struct ParamRecord
 {
     enum class Kind
     {
