@@ -3,7 +3,7 @@
 // heap allocations per block once the first hops are done and the heap bytes the instance holds
 // by then; on a bass line with defaults and with both mixes full (blocks of 512 and 32), and on
 // a 1 kHz tone without bass. Also the cost of the recursive filters' decaying tails with and
-// without flush-to-zero.
+// without flush-to-zero, and of the whole instance on a loud second followed by near-silence.
 #include "AllocationCounter.h"
 #include "IIRFilterLow12dB.h"
 #include "NumericConstants.h"
