@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The bass engine driven by the STFT engine, judged only by the output signal.
 #include "FftProcessObj16.h"
+#include "ProcessObj.h"
 #include "SubraProcess2.h"
 #include "WindowType.h"
 
@@ -19,7 +20,7 @@ constexpr int kN = 2048;
 constexpr int kBlock = 512;
 
 // One channel through the STFT engine set up as the plugin sets it up.
-std::vector<double> Render(SubraProcess2& engine, const FwTypedBuf<double>& input)
+std::vector<double> Render(ProcessObj& engine, const FwTypedBuf<double>& input)
 {
     FftProcessObj16 stft({&engine}, 1, 0, {kN, 4, 1, kRate});
     stft.SetAnalysisWindow(-1, kWindowHann);
@@ -125,7 +126,8 @@ TEST(SubraThroughStft, PhantomSeriesAppearsInTheOutput)
 }
 
 // Both mixes at 0: the output is the input delayed by the buffer length. Only the first frame
-// differs, because the engine's mix ramps start from its own defaults.
+// differs, where the windows do not overlap fully yet; there it is still exactly what the STFT
+// engine gives without the bass engine, since the mixes apply from the first frame.
 TEST(SubraThroughStft, ZeroMixesPassTheInputDelayed)
 {
     SubraProcess2 engine({kN, 4, 1, kRate});
@@ -144,7 +146,11 @@ TEST(SubraThroughStft, ZeroMixesPassTheInputDelayed)
     double firstFrameDiff = 0.0;
     for (int t = kN; t < 2 * kN; ++t)
         firstFrameDiff = std::max(firstFrameDiff, std::fabs(out[t] - input[t - kN]));
-    EXPECT_GT(firstFrameDiff, 0.01); // the ramps down from the defaults
+    EXPECT_GT(firstFrameDiff, 0.01); // the windows' start-up
+    ProcessObj bare({kN, 4, 1, kRate});
+    const std::vector<double> dry = Render(bare, input);
+    for (int t = 0; t < 2 * kN; ++t)
+        ASSERT_EQ(out[t], dry[t]) << t;
     for (int t = 2 * kN; t < total; ++t)
         ASSERT_NEAR(out[t], input[t - kN], 2e-4) << t; // the windows' overlap-add ripple
 }
