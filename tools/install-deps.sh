@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs, from Debian's archive, every package the build, the tests and the benchmarks need.
+# Installs, from Debian's archive, every package the build, the tests, the benchmark programs
+# and the CI stages need (not the LV2 peers tools/lv2-peers.sh compares with, if installed).
 # Idempotent: when everything is present it does not touch apt at all.
 set -euo pipefail
 
