@@ -5,6 +5,7 @@
 #include "IAudioPluginBinding.h"
 #include "SecureRestarter.h"
 #include "StftGeometry.h"
+#include "SubraEditorLayout.h"
 #include "SubraParams.h"
 
 class FftProcessObj16;
@@ -24,8 +25,8 @@ class Subra : public IAudioPluginBinding, public SubraParams
 {
 public:
     /// The editor's fixed size in pixels.
-    static constexpr int kEditorWidth = 454;
-    static constexpr int kEditorHeight = 375;
+    static constexpr int kEditorWidth = SubraEditorLayout::kWidth;
+    static constexpr int kEditorHeight = SubraEditorLayout::kHeight;
 
     /// Main thread only (the binding's factory constructs plugins under its own mutex).
     explicit Subra(IPluginInstanceInfo instanceInfo);

@@ -4,16 +4,23 @@
 /// Sizes of the editor's bitmaps and where the editor's layout puts them.
 ///
 /// The editor computes every control rectangle from the bitmap sizes and the layout's anchor
-/// points; the background's panels are drawn from the same arithmetic so that titles, knobs
-/// and value fields land on them. The artwork test checks the generated files against it.
+/// points (SubraEditorLayout, read here); the background's panels are drawn from the same
+/// arithmetic so that titles, knobs and value fields land on them. The artwork test checks the
+/// generated files against it.
+
+#include "SubraEditorLayout.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <iterator>
+#include <string_view>
 
 namespace artwork
 {
 
-constexpr int kEditorWidth = 454;
-constexpr int kEditorHeight = 375;
+constexpr int kEditorWidth = SubraEditorLayout::kWidth;
+constexpr int kEditorHeight = SubraEditorLayout::kHeight;
 
 /// Knob frames are square and stacked vertically in one strip.
 constexpr int kKnobSize = 64;
@@ -31,7 +38,7 @@ constexpr int kFieldWidth = 80;
 constexpr int kFieldHeight = 15;
 
 constexpr int kCheckBoxSize = 24; ///< one frame; the strip holds off and on
-constexpr int kCheckBoxFrames = 2;
+constexpr int kCheckBoxFrames = SubraEditorLayout::kCheckBoxFrames;
 constexpr int kLogoSize = 32;
 constexpr int kLogoFrames = 31;
 constexpr int kPlateWidth = 96;
@@ -84,22 +91,65 @@ enum class Group
 struct KnobPlacement
 {
     const char* title;
-    const char* file;
+    const char* file; ///< in the output folder
     KnobKind kind;
     int x, y;
     int titleSize;
     Group group;
 };
 
+/// The file name without the editor's image folder.
+constexpr const char* ImageFileName(const char* path)
+{
+    const std::string_view folder = SubraEditorLayout::kImageFolder;
+    return std::string_view(path).substr(0, folder.size()) == folder ? path + folder.size() : path;
+}
+
+/// The strip a knob shows: the layout names its file and frame count.
+constexpr KnobKind KnobKindOf(const SubraEditorLayout::Knob& k)
+{
+    if (k.frames == kOrderKnobFrames)
+        return KnobKind::Order;
+    return std::string_view(ImageFileName(k.file)) == "blue-knob-small.png" ? KnobKind::Small
+                                                                            : KnobKind::Large;
+}
+
+/// The panel a parameter's control sits on.
+constexpr Group GroupOf(int param)
+{
+    switch (param)
+    {
+    case SubraParams::kThreshold:
+    case SubraParams::kPhantomFreq:
+    case SubraParams::kPhantomMix:
+        return Group::Phantom;
+    case SubraParams::kAdaptivePhant:
+        return Group::Mode;
+    case SubraParams::kSubOrder:
+    case SubraParams::kSubMix:
+        return Group::SubOctave;
+    default:
+        return Group::Output;
+    }
+}
+
+constexpr std::size_t kKnobCount = std::size(SubraEditorLayout::kKnobs);
+
+constexpr std::array<KnobPlacement, kKnobCount> KnobPlacements()
+{
+    std::array<KnobPlacement, kKnobCount> out{};
+    for (std::size_t i = 0; i < kKnobCount; ++i)
+    {
+        const SubraEditorLayout::Knob& k = SubraEditorLayout::kKnobs[i];
+        out[i] = {
+            k.title, ImageFileName(k.file), KnobKindOf(k), k.x, k.y, k.titleSize, GroupOf(k.param),
+        };
+    }
+    return out;
+}
+
 /// The six knobs in the order the layout creates them.
-constexpr KnobPlacement kKnobs[] = {
-    {"THRS.", "blue-knob-small.png", KnobKind::Small, 40, 88, 1, Group::Phantom},
-    {"PHANT. FREQ", "blue-knob.png", KnobKind::Large, 122, 72, 0, Group::Phantom},
-    {"PHANT. MIX", "blue-knob.png", KnobKind::Large, 256, 72, 0, Group::Phantom},
-    {"OUT GAIN", "blue-knob-small.png", KnobKind::Small, 376, 251, 1, Group::Output},
-    {"SUB OCT.", "blue-knob-4.png", KnobKind::Order, 122, 234, 0, Group::SubOctave},
-    {"SUB MIX", "blue-knob.png", KnobKind::Large, 256, 234, 0, Group::SubOctave},
-};
+constexpr std::array<KnobPlacement, kKnobCount> kKnobs = KnobPlacements();
 
 struct CheckPlacement
 {
@@ -107,9 +157,22 @@ struct CheckPlacement
     int x, y;
     Group group;
 };
-constexpr int kCheckTitleSize = 1;
-constexpr CheckPlacement kCheckBoxes[] = {{"MONO OUT", 386, 186, Group::Output},
-                                          {"ADAPTIVE", 386, 100, Group::Mode}};
+constexpr int kCheckTitleSize = SubraEditorLayout::kCheckBoxTitleSize;
+
+constexpr std::size_t kCheckBoxCount = std::size(SubraEditorLayout::kCheckBoxes);
+
+constexpr std::array<CheckPlacement, kCheckBoxCount> CheckPlacements()
+{
+    std::array<CheckPlacement, kCheckBoxCount> out{};
+    for (std::size_t i = 0; i < kCheckBoxCount; ++i)
+    {
+        const SubraEditorLayout::CheckBox& c = SubraEditorLayout::kCheckBoxes[i];
+        out[i] = {c.title, c.x, c.y, GroupOf(c.param)};
+    }
+    return out;
+}
+
+constexpr std::array<CheckPlacement, kCheckBoxCount> kCheckBoxes = CheckPlacements();
 
 inline int KnobSizeOf(KnobKind kind)
 {
