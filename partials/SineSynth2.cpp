@@ -55,19 +55,54 @@ bool StaysDirect(double phi, double w, double f0, double f1, int n)
     return std::fabs(phi) + n * std::fabs(w) * (std::fabs(f0) + std::fabs(f1)) < kDirectPhaseLimit;
 }
 
-/// Adds a hop of an oscillator gliding from (a0, f0) by (da, df) per sample; returns the end
-/// phase. Index is instantiated as DirectIndex for the common case, so the loop holds no call and
-/// keeps its values in registers, and as the exact SineSynth2::TableIndex for far phases.
-template <int (*Index)(double)>
-double AddGlide(double* dst, int n, const double* table, double phi, double w, double a0, double da,
-                double f0, double df)
+/// Adds a hop of an oscillator gliding from (a0, f0) by (da, df) per sample, with the exact
+/// index for phases that have run far; returns the end phase.
+double AddFarGlide(double* dst, int n, const double* table, double phi, double w, double a0,
+                   double da, double f0, double df)
 {
     for (int s = 0; s < n; ++s)
     {
-        dst[s] += (a0 + s * da) * table[Index(phi)];
+        dst[s] += (a0 + s * da) * table[SineSynth2::TableIndex(phi)];
         phi += w * (f0 + s * df);
     }
     return phi;
+}
+
+/// An oscillator's glide across a hop: start phase, start level and frequency, and their steps
+/// per sample.
+struct Glide
+{
+    double phi, a0, da, f0, df;
+};
+
+/// Adds the hops of K oscillators whose phases all stay in direct reach. Each output sample still
+/// receives the oscillators in list order, one addition after another, so the sums are those of
+/// one oscillator at a time; the K phase recurrences are independent and overlap in the
+/// processor instead of waiting on each other. Leaves each end phase in g[k].phi.
+template <int K>
+void AddDirectGlides(double* dst, int n, const double* table, double w, Glide* g)
+{
+    double phi[K], a0[K], da[K], f0[K], df[K];
+    for (int k = 0; k < K; ++k)
+    {
+        phi[k] = g[k].phi;
+        a0[k] = g[k].a0;
+        da[k] = g[k].da;
+        f0[k] = g[k].f0;
+        df[k] = g[k].df;
+    }
+    for (int s = 0; s < n; ++s)
+    {
+        double sum = dst[s];
+        for (int k = 0; k < K; ++k)
+        {
+            sum += (a0[k] + s * da[k]) * table[DirectIndex(phi[k])];
+            phi[k] += w * (f0[k] + s * df[k]);
+        }
+        dst[s] = sum;
+    }
+    for (int k = 0; k < K; ++k)
+        g[k].phi = phi[k];
 }
 
 /// Adds a hop of an oscillator at amplitude a and frequency f fading out to silence.
@@ -171,6 +206,35 @@ void SineSynth2::ComputeHop(FwTypedBuf<double>& out)
     double* dst = out.Get();
     const double w = kTwoPi / mSampleRate;
 
+    // Oscillators in direct reach are rendered up to kLanes at a time, in list order; one that
+    // has run far renders alone after the group before it.
+    constexpr int kLanes = 4;
+    Glide lanes[kLanes];
+    Partial* laneOwners[kLanes];
+    int laneCount = 0;
+    auto renderLanes = [&] {
+        switch (laneCount)
+        {
+        case 1:
+            AddDirectGlides<1>(dst, n, table, w, lanes);
+            break;
+        case 2:
+            AddDirectGlides<2>(dst, n, table, w, lanes);
+            break;
+        case 3:
+            AddDirectGlides<3>(dst, n, table, w, lanes);
+            break;
+        case 4:
+            AddDirectGlides<4>(dst, n, table, w, lanes);
+            break;
+        default:
+            break;
+        }
+        for (int k = 0; k < laneCount; ++k)
+            laneOwners[k]->phase = lanes[k].phi;
+        laneCount = 0;
+    };
+
     for (Partial& osc : mCurrent)
     {
         const double a1 = DbToAmp(osc.ampDb);
@@ -178,14 +242,24 @@ void SineSynth2::ComputeHop(FwTypedBuf<double>& out)
         const Partial* pred = FindPrevious(osc.id);
         const double a0 = pred ? DbToAmp(pred->ampDb) : 0.0;
         const double f0 = pred ? pred->freq : f1;
-        double phi = pred ? pred->phase : osc.phase;
+        const double phi = pred ? pred->phase : osc.phase;
         const double da = n >= 2 ? (a1 - a0) / (n - 1) : 0.0;
         const double df = n >= 2 ? (f1 - f0) / (n - 1) : 0.0;
 
-        osc.phase = StaysDirect(phi, w, f0, f1, n)
-                        ? AddGlide<DirectIndex>(dst, n, table, phi, w, a0, da, f0, df)
-                        : AddGlide<TableIndex>(dst, n, table, phi, w, a0, da, f0, df);
+        if (StaysDirect(phi, w, f0, f1, n))
+        {
+            lanes[laneCount] = Glide{phi, a0, da, f0, df};
+            laneOwners[laneCount] = &osc;
+            if (++laneCount == kLanes)
+                renderLanes();
+        }
+        else
+        {
+            renderLanes();
+            osc.phase = AddFarGlide(dst, n, table, phi, w, a0, da, f0, df);
+        }
     }
+    renderLanes();
 
     for (const Partial& old : mPrevious)
     {
