@@ -45,32 +45,47 @@ int CatchCreationError(Display*, XErrorEvent*)
     return 0;
 }
 
-// Xlib's own handler for a failed connection ends the process. For the editor's connections
-// the handler returns instead, so the per-connection exit handler can end just the view; other
-// connections of the process keep whatever handler they had.
+// Xlib's own handlers for a failed connection and for a failed request end the process. For
+// the editor's connections the handlers return instead, so the per-connection exit handler can
+// end just the view; other connections of the process keep whatever handlers they had.
+// A failed request on the editor's connection is expected when a host destroys its parent
+// window, and the editor's window with it, before the editor hears of it: until the
+// DestroyNotify arrives, painting and closing still name the window.
 std::mutex viewDisplaysMutex;
 std::set<Display*> viewDisplays;
 XIOErrorHandler otherIOErrorHandler = nullptr;
-bool ioErrorHandlerInstalled = false;
+XErrorHandler otherErrorHandler = nullptr;
+bool errorHandlersInstalled = false;
+
+bool IsViewDisplay(Display* display)
+{
+    std::lock_guard<std::mutex> lock(viewDisplaysMutex);
+    return viewDisplays.count(display) != 0;
+}
 
 int EditorIOError(Display* display)
 {
-    {
-        std::lock_guard<std::mutex> lock(viewDisplaysMutex);
-        if (viewDisplays.count(display))
-            return 0;
-    }
+    if (IsViewDisplay(display))
+        return 0;
     return otherIOErrorHandler ? otherIOErrorHandler(display) : 0;
+}
+
+int EditorError(Display* display, XErrorEvent* event)
+{
+    if (IsViewDisplay(display))
+        return 0;
+    return otherErrorHandler ? otherErrorHandler(display, event) : 0;
 }
 
 void AdoptDisplay(Display* display)
 {
     std::lock_guard<std::mutex> lock(viewDisplaysMutex);
     viewDisplays.insert(display);
-    if (!ioErrorHandlerInstalled)
+    if (!errorHandlersInstalled)
     {
         otherIOErrorHandler = XSetIOErrorHandler(&EditorIOError);
-        ioErrorHandlerInstalled = true;
+        otherErrorHandler = XSetErrorHandler(&EditorError);
+        errorHandlersInstalled = true;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "IKnobMultiControl.h"
 #include "Subra.h"
 #include "SubraArt.h"
+#include "X11WindowProbe.h"
 #include "XvfbServer.h"
 
 #include <X11/Xlib.h>
@@ -166,33 +167,13 @@ protected:
         view = WindowOf(v);
     }
 
-    bool Viewable(Window w)
-    {
-        for (int i = 0; i < 200; ++i)
-        {
-            XWindowAttributes a;
-            if (XGetWindowAttributes(probe, w, &a) && a.map_state == IsViewable)
-                return true;
-            usleep(10000);
-        }
-        return false;
-    }
+    bool Viewable(Window w) { return x11_probe::WaitViewable(probe, w); }
 
     /// Pixels on screen that differ from the paint bitmap.
     int ScreenDifferences(Window w)
     {
-        XImage* image = XGetImage(probe, w, 0, 0, static_cast<unsigned>(editor->Width()),
-                                  static_cast<unsigned>(editor->Height()), AllPlanes, ZPixmap);
-        if (!image)
-            return -1;
-        const RasterIBitmap* bitmap = editor->PaintBitmap();
-        int differences = 0;
-        for (int y = 0; y < editor->Height(); ++y)
-            for (int x = 0; x < editor->Width(); ++x)
-                if ((XGetPixel(image, x, y) & 0xFFFFFF) != (RasterRow(*bitmap, y)[x] & 0xFFFFFF))
-                    ++differences;
-        XDestroyImage(image);
-        return differences;
+        return x11_probe::PictureDifferences(probe, w, *editor->PaintBitmap(), editor->Width(),
+                                             editor->Height());
     }
 
     IKnobMultiControl* Knob(int param) const
@@ -373,6 +354,24 @@ TEST_F(X11Editor, ReopeningAHundredTimesLeavesNothingBehind)
     ASSERT_TRUE(XQueryTree(probe, parent, &root, &up, &children, &n));
     XFree(children);
     EXPECT_EQ(n, 0u);
+}
+
+TEST_F(X11Editor, ClosingAfterTheHostDestroyedTheParentEndsQuietly)
+{
+    // Hosts often destroy their window first and close the editor right after, before the
+    // editor has heard of it: the server refuses the requests that still name the editor's
+    // window, and that must not end the host.
+    Open(true);
+    plugin->GetParam(Subra::kSubMix)->SetValueClamped(40.0);
+    plugin->HandleParamChange(Subra::kSubMix);
+    XDestroyWindow(probe, parent);
+    parent = 0;
+    XSync(probe, False);
+    editor->CloseEditorView();
+    EXPECT_FALSE(editor->IsOpen());
+    // The editor opens again afterwards, in a new parent.
+    Open(true);
+    EXPECT_TRUE(editor->Idle());
 }
 
 TEST_F(X11Editor, NothingRunsAfterTheViewCloses)
