@@ -54,27 +54,38 @@ struct FaceMatch
     int index = 0;
 };
 
-// The FreeType library and the face-name cache, shared by every editor instance in the
-// process and never freed; font creation and destruction hold the mutex.
+// The FreeType library, the fontconfig configuration and the face-name cache, shared by every
+// editor instance in the process and never freed; font creation and destruction hold the
+// mutex.
 struct FontEngine
 {
     std::mutex mutex;
     FT_Library library = nullptr;
+    // The editor's own: the process's current configuration belongs to whoever else uses
+    // fontconfig (a host's toolkit, when the editor runs in a plugin host).
+    FcConfig* config = nullptr;
     std::map<std::string, FaceMatch> matches;
 };
 
 FontEngine& Engine()
 {
     static FontEngine* engine = [] {
-        // fontconfig keeps tables that only FcFini releases; release them when the process
-        // ends, so that leak checkers see a clean exit. Nothing here runs after that.
-        std::atexit([] { FcFini(); });
+        // The configuration goes when the process ends (or the module holding this code is
+        // unloaded), so that leak checkers see a clean exit; nothing here runs after that.
+        // fontconfig itself is never ended here: a host may still be using it.
+        std::atexit([] {
+            FontEngine& e = Engine();
+            std::lock_guard<std::mutex> lock(e.mutex);
+            if (e.config)
+                FcConfigDestroy(e.config);
+            e.config = nullptr;
+        });
         return new FontEngine;
     }();
     return *engine;
 }
 
-bool MatchFace(const char* faceName, bool bold, bool italic, FaceMatch* out)
+bool MatchFace(FcConfig* config, const char* faceName, bool bold, bool italic, FaceMatch* out)
 {
     FcPattern* pattern = FcPatternCreate();
     if (!pattern)
@@ -84,10 +95,10 @@ bool MatchFace(const char* faceName, bool bold, bool italic, FaceMatch* out)
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
     if (!match)
         return false;
@@ -222,11 +233,13 @@ RasterPlatformFont* RasterPlatformFreeType::CreateFont(int height, int width, in
         engine.library = nullptr;
         return nullptr;
     }
+    if (!engine.config && !(engine.config = FcInitLoadConfigAndFonts()))
+        return nullptr;
     auto found = engine.matches.find(key);
     if (found == engine.matches.end())
     {
         FaceMatch match;
-        if (!MatchFace(name.c_str(), bold, italic, &match))
+        if (!MatchFace(engine.config, name.c_str(), bold, italic, &match))
             return nullptr;
         found = engine.matches.emplace(key, match).first;
     }

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The Linux platform: the editor's face names resolve through fontconfig to installed faces,
 // bold and italic change the drawing, quality chooses antialiasing, and the cached font draws
-// real glyphs inside the bitmap only.
+// real glyphs inside the bitmap only. fontconfig stays usable for the rest of the process.
 #include "GuardedBitmap.h"
 #include "RasterCachedFont.h"
 #include "RasterPlatformFreeType.h"
 #include "RasterSysBitmap.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -281,4 +282,22 @@ TEST(RasterCachedFontOnFreeType, TextOfAnyBytesStaysInsideTheBitmap)
         ASSERT_TRUE(bitmap.GuardsIntact()) << "round " << round;
     }
 }
+TEST(RasterPlatformFreeType, AProcessThatUsesFontconfigItselfEndsNormally)
+{
+    // A plugin host's toolkit holds a fontconfig configuration until its own exit handlers
+    // release it, after the editor's; the editor drawing text in that process must not end
+    // fontconfig under it. The child starts afresh, so that the host comes first, as it does.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static FcConfig* const hostConfig = FcInitLoadConfigAndFonts();
+            if (!hostConfig)
+                std::exit(2);
+            std::atexit([] { FcConfigDestroy(hostConfig); });
+            const Rendering r = Render(Style{}, "Subra");
+            std::exit(r.ink > 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace
