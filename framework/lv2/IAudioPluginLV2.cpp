@@ -2,6 +2,7 @@
 #include "IAudioPluginLV2.h"
 
 #include "HostIdentity.h"
+#include "Lv2FindFeature.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -13,16 +14,6 @@
 
 namespace
 {
-const void* FindFeature(const LV2_Feature* const* features, const char* uri)
-{
-    if (!features)
-        return nullptr;
-    for (const LV2_Feature* const* f = features; *f; ++f)
-        if ((*f)->URI && std::strcmp((*f)->URI, uri) == 0)
-            return (*f)->data;
-    return nullptr;
-}
-
 /// The block length the host announces through its options: the largest block when given,
 /// else the usual one; 0 when it says neither.
 int AnnouncedBlockLength(const LV2_Options_Option* options, LV2_URID_Map* map)
@@ -71,14 +62,14 @@ bool IAudioPluginLV2::Lv2Setup(double rate, const Lv2PortLayout& ports, const st
         ports.nIn > NInChannels() || ports.nOut < 0 || ports.nOut > NOutChannels())
         return false;
 
-    map = static_cast<LV2_URID_Map*>(const_cast<void*>(FindFeature(features, LV2_URID__map)));
+    map = static_cast<LV2_URID_Map*>(const_cast<void*>(Lv2FindFeature(features, LV2_URID__map)));
     if (map)
     {
         stateKeyUrid = map->map(map->handle, stateKey.c_str());
         chunkTypeUrid = map->map(map->handle, LV2_ATOM__Chunk);
     }
     const auto* options =
-        static_cast<const LV2_Options_Option*>(FindFeature(features, LV2_OPTIONS__options));
+        static_cast<const LV2_Options_Option*>(Lv2FindFeature(features, LV2_OPTIONS__options));
     int frames = AnnouncedBlockLength(options, map);
     frames = frames > 0 ? std::min(frames, kMaxBlockSize) : kDefaultBlockSize;
 
@@ -268,6 +259,25 @@ LV2_State_Status IAudioPluginLV2::Lv2Restore(LV2_State_Retrieve_Function retriev
     SyncPortShadows();
     PushValuesToEditor();
     return LV2_STATE_SUCCESS;
+}
+
+void IAudioPluginLV2::BeginInformHostOfParamChange(int index)
+{
+    if (uiParamListener)
+        uiParamListener->ParamGestureBegins(index);
+}
+
+void IAudioPluginLV2::InformHostOfParamChange(int index, double /*normalized*/)
+{
+    // The parameter already holds the new value; the port carries it in its own units.
+    if (uiParamListener && GetParam(index))
+        uiParamListener->ParamChanged(index, GetParam(index)->Value());
+}
+
+void IAudioPluginLV2::EndInformHostOfParamChange(int index)
+{
+    if (uiParamListener)
+        uiParamListener->ParamGestureEnds(index);
 }
 
 void IAudioPluginLV2::GetTimeSignature(int* outNumerator, int* outDenominator)

@@ -3,6 +3,7 @@
 
 #include "IAudioPlugin.h"
 #include "Lv2PortLayout.h"
+#include "Lv2UiParamListener.h"
 
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
@@ -69,11 +70,15 @@ public:
 
     // ---- The base's host-facing operations ----------------------------------------------
 
-    // LV2 carries parameter changes from the plugin's side through a UI's port writes; the
-    // plugin itself has nothing to tell the host.
-    void BeginInformHostOfParamChange(int /*index*/) override {}
-    void InformHostOfParamChange(int /*index*/, double /*normalized*/) override {}
-    void EndInformHostOfParamChange(int /*index*/) override {}
+    // LV2 carries parameter changes from the plugin's side through a UI's port writes: an
+    // instance that runs in the host's processing has nothing to tell it, and the instance
+    // behind an LV2 UI hands its editor's changes to that UI.
+    void BeginInformHostOfParamChange(int index) override;
+    void InformHostOfParamChange(int index, double normalized) override;
+    void EndInformHostOfParamChange(int index) override;
+    /// Where the editor's parameter changes go: the LV2 UI showing this instance's editor, or
+    /// null (the default) for nowhere. Main thread only.
+    void SetUiParamListener(Lv2UiParamListener* listener) { uiParamListener = listener; }
     void TellHostPresetChanged() override {}
     double GetSamplePos() override { return 0.0; }
     double GetTempo() override { return TimeInfo().tempo; }
@@ -95,6 +100,7 @@ private:
     void TakeEnabledPort();
 
     Lv2PortLayout layout;
+    Lv2UiParamListener* uiParamListener = nullptr;
     LV2_URID_Map* map = nullptr;
     LV2_URID stateKeyUrid = 0;
     LV2_URID chunkTypeUrid = 0;

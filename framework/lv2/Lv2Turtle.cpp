@@ -117,6 +117,15 @@ void WriteControlPort(std::ostringstream& out, const IParam& p, int index,
     }
 }
 
+/// " ;\n    <property> <a>, <b>" for a non-empty list of URIs.
+void WriteUriList(std::ostringstream& out, const char* property,
+                  const std::vector<std::string>& uris)
+{
+    for (size_t k = 0; k < uris.size(); ++k)
+        out << (k == 0 ? std::string(" ;\n    ") + property + " " : std::string(", "))
+            << Iri(uris[k]);
+}
+
 void WriteAudioPort(std::ostringstream& out, bool input, uint32_t index, int channel, int count)
 {
     const char* dir = input ? "in" : "out";
@@ -282,6 +291,16 @@ std::string Lv2PluginTtl(const IAudioPlugin& plugin, const std::vector<Lv2Varian
                            v.ports.nOut);
         }
         out << "\n    ] .\n\n";
+    }
+    for (const Lv2UiEntry& u : files.uis)
+    {
+        if (u.requiredFeatures.empty() && u.optionalFeatures.empty() && u.extensionData.empty())
+            continue;
+        out << Iri(u.uri) << "\n    a " << Iri(u.uiClass);
+        WriteUriList(out, "lv2:requiredFeature", u.requiredFeatures);
+        WriteUriList(out, "lv2:optionalFeature", u.optionalFeatures);
+        WriteUriList(out, "lv2:extensionData", u.extensionData);
+        out << " .\n\n";
     }
     return out.str();
 }

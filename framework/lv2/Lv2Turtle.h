@@ -16,6 +16,11 @@ struct Lv2UiEntry
     std::string uiClass;
     /// The UI's shared library, relative to the bundle.
     std::string binary;
+    /// Full URIs of the host features the UI cannot work without, those it uses when given,
+    /// and the interfaces its extension_data answers for.
+    std::vector<std::string> requiredFeatures;
+    std::vector<std::string> optionalFeatures;
+    std::vector<std::string> extensionData;
 };
 
 /// What the bundle holds besides the descriptions: the plugin library, the Turtle file names,
@@ -36,7 +41,7 @@ std::string Lv2ManifestTtl(const IAudioPlugin& plugin, const std::vector<Lv2Vari
                            const Lv2BundleFiles& files);
 
 /// The plugins' description: identity, features, and the ports from the parameter table, the
-/// latency and the channel configuration.
+/// latency and the channel configuration; then the features and interfaces of every UI.
 std::string Lv2PluginTtl(const IAudioPlugin& plugin, const std::vector<Lv2Variant>& variants,
                          const Lv2BundleFiles& files, const std::string& uriBase);
 

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Writes the bundle's Turtle files from the plugin's own parameter table, identity, channel
 // configurations and presets:
-//   subra-lv2-ttl OUTPUT_DIR BINARY PLUGIN_CLASS [--ui URI CLASS_URI UI_BINARY]...
+//   subra-lv2-ttl OUTPUT_DIR BINARY PLUGIN_CLASS [--editor-ui UI_BINARY]
+//                 [--ui URI CLASS_URI UI_BINARY]...
+// --editor-ui describes the UI that shows the plugin's own editor (Lv2EditorUiDescription.h).
+#include "Lv2EditorUiDescription.h"
 #include "Lv2PluginFactory.h"
 #include "Lv2Turtle.h"
 
@@ -32,21 +35,31 @@ int main(int argc, char** argv)
     if (argc < 4)
     {
         std::fprintf(stderr, "usage: subra-lv2-ttl OUTPUT_DIR BINARY PLUGIN_CLASS "
-                             "[--ui URI CLASS_URI UI_BINARY]...\n");
+                             "[--editor-ui UI_BINARY] [--ui URI CLASS_URI UI_BINARY]...\n");
         return 2;
     }
     const std::string dir = argv[1];
     Lv2BundleFiles files;
     files.binary = argv[2];
     files.pluginClass = argv[3];
-    for (int i = 4; i < argc; i += 4)
+    for (int i = 4; i < argc;)
     {
-        if (std::strcmp(argv[i], "--ui") != 0 || i + 3 >= argc)
+        if (std::strcmp(argv[i], "--editor-ui") == 0 && i + 1 < argc)
         {
-            std::fprintf(stderr, "subra-lv2-ttl: expected --ui URI CLASS_URI UI_BINARY\n");
+            files.uis.push_back(Lv2EditorUiEntry(Lv2UriBase(), argv[i + 1]));
+            i += 2;
+        }
+        else if (std::strcmp(argv[i], "--ui") == 0 && i + 3 < argc)
+        {
+            files.uis.push_back({argv[i + 1], argv[i + 2], argv[i + 3], {}, {}, {}});
+            i += 4;
+        }
+        else
+        {
+            std::fprintf(stderr, "subra-lv2-ttl: expected --editor-ui UI_BINARY or "
+                                 "--ui URI CLASS_URI UI_BINARY\n");
             return 2;
         }
-        files.uis.push_back({argv[i + 1], argv[i + 2], argv[i + 3]});
     }
 
     std::unique_ptr<IAudioPluginLV2> plugin(CreateLv2Plugin());

@@ -54,8 +54,12 @@ TEST(Lv2Turtle, UiEntriesReachManifestAndPlugins)
     const std::string withoutUi = Lv2PluginTtl(*plugin, variants, files, Lv2UriBase());
     EXPECT_EQ(withoutUi.find("ui:ui"), std::string::npos);
 
-    files.uis.push_back(
-        {"urn:tarnwig:zt-subra:ui", "http://lv2plug.in/ns/extensions/ui#X11UI", "ZT-Subra-ui.so"});
+    files.uis.push_back({"urn:tarnwig:zt-subra:ui",
+                         "http://lv2plug.in/ns/extensions/ui#X11UI",
+                         "ZT-Subra-ui.so",
+                         {},
+                         {},
+                         {}});
     const std::string manifest = Lv2ManifestTtl(*plugin, variants, files);
     EXPECT_NE(manifest.find("<urn:tarnwig:zt-subra:ui>\n    a "
                             "<http://lv2plug.in/ns/extensions/ui#X11UI> ;\n    ui:binary "
@@ -68,4 +72,6 @@ TEST(Lv2Turtle, UiEntriesReachManifestAndPlugins)
          at = description.find("ui:ui <urn:tarnwig:zt-subra:ui>", at + 1))
         ++uses;
     EXPECT_EQ(uses, variants.size());
+    // A UI that names no features gets no description of its own.
+    EXPECT_EQ(description.find("<urn:tarnwig:zt-subra:ui>\n"), std::string::npos);
 }
