@@ -15,7 +15,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   lv2-dev lilv-utils serdi
   ardour
-  libx11-dev xvfb xdotool x11-apps x11-utils netpbm
+  libx11-dev libxtst-dev xvfb xdotool x11-apps x11-utils netpbm
   gnustep-make libgnustep-base-dev libgnustep-gui-dev gobjc++
 )
 

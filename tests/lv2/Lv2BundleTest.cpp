@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The built bundle as LV2 hosts see it: the lilv tools list both plugins with every port, the
-// Turtle parses, lv2apply renders the same samples as subra-render, and the latency the
-// module reports is the delay subra-render's output shows.
+// The built bundle as LV2 hosts see it: the lilv tools list both plugins with every port and
+// the editor's UI, the Turtle parses, lv2apply renders the same samples as subra-render, and
+// the latency the module reports is the delay subra-render's output shows.
 #include "../subra-render/RunProgram.h"
 #include "../subra-render/TempDir.h"
 
@@ -136,6 +136,14 @@ TEST(Lv2Bundle, LilvToolsListBothPluginsWithEveryPort)
         EXPECT_NE(info.out.find("Has latency:       yes, reported by port 8"), std::string::npos)
             << info.out;
         EXPECT_NE(info.out.find("Presets: \n\t         -\n"), std::string::npos) << info.out;
+#ifdef SUBRA_LV2_UI_BINARY
+        // The editor, as an X11 UI in the bundle.
+        EXPECT_NE(info.out.find("UIs:\n\t\turn:tarnwig:zt-subra:ui\n\t\t\tClass:  "
+                                "http://lv2plug.in/ns/extensions/ui#X11UI\n\t\t\tBinary: file://" +
+                                kBundle + "/" SUBRA_LV2_UI_BINARY "\n"),
+                  std::string::npos)
+            << info.out;
+#endif
         std::vector<std::string> symbols = {
             "Threshold", "PhantomFreq", "PhantomMix",    "SubOrder", "SubMix",
             "OutGain",   "MonoOut",     "AdaptivePhant", "latency",  "enabled"};
