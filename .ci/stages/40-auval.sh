@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Validates the ZT Subra component bundle of the Release build with subra-auval, checks that the
-# module exports only its two entry points, and runs the validator and the bounded random-call
+# module exports only its factory and its two entry points, and runs the validator and the bounded random-call
 # test of the Audio Unit binding under AddressSanitizer and UndefinedBehaviorSanitizer, and host
 # calls from several threads under the address and thread sanitizers.
 set -euo pipefail
@@ -16,8 +16,8 @@ bundle="$release/framework/au/ZT Subra.component"
 echo "-- exported symbols of $bundle"
 exports=$(nm -D --defined-only "$bundle/Contents/MacOS/ZT Subra" | awk '{print $3}' | sort | tr '\n' ' ')
 echo "$exports"
-if [ "$exports" != "Subra_Entry Subra_ViewEntry " ]; then
-  echo "auval: the component must export exactly Subra_Entry and Subra_ViewEntry" >&2
+if [ "$exports" != "Subra_Entry Subra_Factory Subra_ViewEntry " ]; then
+  echo "auval: the component must export exactly Subra_Entry, Subra_Factory and Subra_ViewEntry" >&2
   exit 1
 fi
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Render cost through the binding: the test plugin's block (a delay and a gain, so the figure is
 // mostly the binding's own work: dispatch, input pull, float conversion) called directly and
-// through AudioUnitRender, and the ZT Subra component rendered through the host library.
+// through AudioUnitRender, reaching the unit through its Component Manager entry or through the
+// plug-in interface of its audio component factory, and the ZT Subra component rendered through
+// the host library.
 #include "AuTestPlugin.h"
 
 #include "AuHost.h"
@@ -31,6 +33,16 @@ Component TestComponent()
     static Component c = [] {
         ComponentDescription d{kAudioUnitType_Effect, 0x62656e63 /* 'benc' */, 0x54727767, 0, 0};
         return RegisterComponent(&d, Entry, 0, nullptr, nullptr, nullptr);
+    }();
+    return c;
+}
+
+AudioComponent TestFactoryComponent()
+{
+    static AudioComponent c = [] {
+        AudioComponentDescription d{kAudioUnitType_Effect, 0x62656e66 /* 'benf' */, 0x54727767, 0,
+                                    0};
+        return AudioComponentRegister(&d, nullptr, 0, IAudioPluginAUFactory);
     }();
     return c;
 }
@@ -65,6 +77,11 @@ void BM_TestPluginThroughRender(benchmark::State& state)
     RenderLoop(state, TestComponent());
 }
 
+void BM_TestPluginThroughFactoryRender(benchmark::State& state)
+{
+    RenderLoop(state, TestFactoryComponent());
+}
+
 void BM_TestPluginProcessBlock(benchmark::State& state)
 {
     const int frames = static_cast<int>(state.range(0));
@@ -95,5 +112,6 @@ BENCHMARK(BM_SubraComponentThroughRender)->Arg(64)->Arg(512)->Arg(4096);
 
 BENCHMARK(BM_TestPluginProcessBlock)->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(BM_TestPluginThroughRender)->Arg(64)->Arg(512)->Arg(4096);
+BENCHMARK(BM_TestPluginThroughFactoryRender)->Arg(64)->Arg(512)->Arg(4096);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The component module's own code: the plugin factory and the two exported entry points. The
-// plugin class, its header, the bundle identifier and the view class come from the build.
+// The component module's own code: the plugin factory and the exported functions: the audio
+// component factory that Info.plist names, the Component Manager entry of the same unit and the
+// Carbon view's entry. The plugin class, its header, the bundle identifier and the view class
+// come from the build.
 #include "IAudioPluginAU.h"
 
 #include SUBRA_AU_PLUGIN_HEADER
@@ -13,6 +15,11 @@ IAudioPluginAU* CreatePlugin()
     info.bundleID.Set(SUBRA_AU_BUNDLE_ID);
     info.viewClassName.Set(SUBRA_AU_VIEW_CLASS);
     return new SUBRA_AU_PLUGIN_CLASS(info);
+}
+
+SUBRA_AU_EXPORT AudioComponentPlugInInterface* Subra_Factory(const AudioComponentDescription* desc)
+{
+    return IAudioPluginAUFactory(desc);
 }
 
 SUBRA_AU_EXPORT ComponentResult Subra_Entry(ComponentParameters* params, void* storage)

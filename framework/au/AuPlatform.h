@@ -36,6 +36,28 @@ constexpr int AuCallSlot(int idx, int n)
 #endif
 }
 
+/// Slot of the instance in a component call with n arguments. Any thread.
+constexpr int AuCallInstanceSlot(int n)
+{
+#if defined(__LP64__) || defined(_WIN64)
+    return (void)n, 0;
+#else
+    return n;
+#endif
+}
+
+/// Stores a value at the start of a slot of a parameter block whose slots are zeroed. The slot is
+/// reached through the block's address, so that the record's one-element array is not indexed
+/// past its end. Any thread.
+template <class T>
+void AuPutCallSlot(ComponentParameters* params, int slot, T value)
+{
+    static_assert(sizeof(T) <= sizeof(long), "argument wider than a slot");
+    std::memcpy(reinterpret_cast<char*>(params) + offsetof(ComponentParameters, params) +
+                    static_cast<size_t>(slot) * sizeof(long),
+                &value, sizeof(T));
+}
+
 /// Argument idx of a component call with n arguments. Any thread.
 template <class T>
 T AuCallArg(const ComponentParameters* params, int idx, int n)

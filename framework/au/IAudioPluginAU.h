@@ -207,6 +207,16 @@ private:
 /// The component dispatcher: open, close, and every other selector through Dispatch.
 /// storage is the instance storage (the plugin) or null before open. Any thread.
 ComponentResult IAudioPluginAUEntry(ComponentParameters* params, void* storage);
+/// The audio component factory: an interface whose methods reach the same dispatcher, with the
+/// plugin as the storage. The description is not read: a module makes one component. Null
+/// without memory. Main thread only.
+AudioComponentPlugInInterface* IAudioPluginAUFactory(const AudioComponentDescription* desc);
+/// Opens the plugin of instance ci, as both ways into the unit open it: the plugin is created
+/// and prepared for the host, and stored as the instance's storage. May throw std::bad_alloc.
+/// Main thread only.
+ComponentResult IAudioPluginAUOpen(ComponentInstance ci, IAudioPluginAU** outPlugin);
+/// Ends a plugin opened by IAudioPluginAUOpen (null is ignored). Main thread only.
+void IAudioPluginAUClose(IAudioPluginAU* plugin);
 /// The Carbon view component dispatcher. Main thread only.
 ComponentResult IAudioPluginAUCarbonViewEntry(ComponentParameters* params, void* storage);
 

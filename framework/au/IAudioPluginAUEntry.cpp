@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The component dispatchers: selectors, parameter procedures, open and close, the Carbon view.
+// The component dispatchers: selectors, parameter procedures, open and close, the audio
+// component factory, the Carbon view.
 #include "IAudioPluginAU.h"
+
+#include "AuPlugInDispatch.h"
 
 #include <memory>
 #include <new>
@@ -17,46 +20,6 @@ bool CanDo(long selector)
            (selector >= kAudioUnitResetSelect &&
             selector <= kAudioUnitRemovePropertyListenerSelect) ||
            (selector >= kAudioUnitRenderSelect && selector <= kAudioUnitScheduleParametersSelect);
-}
-
-/// Argument counts of the selectors the unit answers; -1 for unknown selectors.
-int ArgCount(SInt16 what)
-{
-    switch (what)
-    {
-    case kComponentCanDoSelect:
-        return 1;
-    case kComponentVersionSelect:
-    case kAudioUnitInitializeSelect:
-    case kAudioUnitUninitializeSelect:
-        return 0;
-    case kAudioUnitGetPropertyInfoSelect:
-    case kAudioUnitGetPropertySelect:
-    case kAudioUnitSetPropertySelect:
-    case kAudioUnitSetParameterSelect:
-    case kAudioUnitRenderSelect:
-    case kMusicDeviceStartNoteSelect:
-        return 5;
-    case kAudioUnitGetParameterSelect:
-    case kMusicDeviceMIDIEventSelect:
-        return 4;
-    case kAudioUnitResetSelect:
-    case kAudioUnitRemovePropertyListenerSelect:
-    case kAudioUnitAddRenderNotifySelect:
-    case kAudioUnitRemoveRenderNotifySelect:
-    case kAudioUnitScheduleParametersSelect:
-    case kMusicDeviceSysExSelect:
-        return 2;
-    case kAudioUnitAddPropertyListenerSelect:
-    case kAudioUnitRemovePropertyListenerWithUserDataSelect:
-    case kMusicDeviceStopNoteSelect:
-        return 3;
-    case kMusicDevicePrepareInstrumentSelect:
-    case kMusicDeviceReleaseInstrumentSelect:
-        return 0;
-    default:
-        return -1;
-    }
 }
 
 } // namespace
@@ -139,7 +102,7 @@ OSStatus IAudioPluginAU::SetParamProc(void* plugin, AudioUnitParameterID id, Aud
 ComponentResult IAudioPluginAU::Dispatch(ComponentParameters* callParams)
 {
     const SInt16 what = callParams->what;
-    const int n = ArgCount(what);
+    const int n = AuPlugInDispatch::ArgCount(what);
     if (n < 0)
         return kBadSelector;
     if (!AuCallHasArgs(callParams, n))
@@ -321,6 +284,34 @@ ComponentResult IAudioPluginAU::Dispatch(ComponentParameters* callParams)
     }
 }
 
+ComponentResult IAudioPluginAUOpen(ComponentInstance ci, IAudioPluginAU** outPlugin)
+{
+    *outPlugin = nullptr;
+    std::unique_ptr<IAudioPluginAU> created;
+    {
+        FwMutexLock factoryLock(AuPluginFactoryMutex());
+        created.reset(CreatePlugin());
+    }
+    if (!created)
+        return memFullErr;
+    created->PrepareForHost();
+    created->DropEmptyPresets();
+    created->SetComponentInstance(ci);
+    // Code that has only the instance (a connection's fast render, the view factory) finds the
+    // plugin in its storage.
+    SetComponentInstanceStorage(ci, reinterpret_cast<Handle>(created.get()));
+    *outPlugin = created.release();
+    return noErr;
+}
+
+void IAudioPluginAUClose(IAudioPluginAU* plugin)
+{
+    if (!plugin)
+        return;
+    plugin->ClearConnections();
+    delete plugin;
+}
+
 ComponentResult IAudioPluginAUEntry(ComponentParameters* params, void* storage)
 {
     if (!params)
@@ -336,25 +327,11 @@ ComponentResult IAudioPluginAUEntry(ComponentParameters* params, void* storage)
             ComponentInstance ci = OpenedInstance(params);
             if (!ci)
                 return paramErr;
-            std::unique_ptr<IAudioPluginAU> created;
-            {
-                FwMutexLock factoryLock(AuPluginFactoryMutex());
-                created.reset(CreatePlugin());
-            }
-            if (!created)
-                return memFullErr;
-            created->PrepareForHost();
-            created->DropEmptyPresets();
-            created->SetComponentInstance(ci);
-            SetComponentInstanceStorage(ci, reinterpret_cast<Handle>(created.release()));
-            return noErr;
+            IAudioPluginAU* opened = nullptr;
+            return IAudioPluginAUOpen(ci, &opened);
         }
         case kComponentCloseSelect:
-            if (plugin)
-            {
-                plugin->ClearConnections();
-                delete plugin;
-            }
+            IAudioPluginAUClose(plugin);
             return noErr;
         default:
             if (!plugin)
@@ -370,6 +347,31 @@ ComponentResult IAudioPluginAUEntry(ComponentParameters* params, void* storage)
     {
         return kAudioUnitErr_FailedInitialization;
     }
+}
+
+namespace
+{
+
+OSStatus OpenPlugIn(AudioComponentInstance instance, void** outStorage)
+{
+    IAudioPluginAU* plugin = nullptr;
+    const OSStatus result =
+        IAudioPluginAUOpen(reinterpret_cast<ComponentInstance>(instance), &plugin);
+    *outStorage = plugin;
+    return result;
+}
+
+void ClosePlugIn(void* storage)
+{
+    IAudioPluginAUClose(static_cast<IAudioPluginAU*>(storage));
+}
+
+} // namespace
+
+AudioComponentPlugInInterface* IAudioPluginAUFactory(const AudioComponentDescription*)
+{
+    static const AuPlugInDispatch::Unit unit{OpenPlugIn, IAudioPluginAUEntry, ClosePlugIn};
+    return AuPlugInDispatch::Create(unit);
 }
 
 namespace

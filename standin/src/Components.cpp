@@ -1,22 +1,34 @@
 // SPDX-License-Identifier: MIT
-// The component registry: registered entry functions, live instances, selector dispatch.
-#include <CoreServices/Components.h>
+// The component registry: components registered with an entry function (Component Manager) or
+// with a factory (audio components), their live instances, and the selector dispatch.
+#include "UnitCall.h"
+
+#include <AudioUnit/AudioComponent.h>
+#include <CoreFoundation/CFBase.h>
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
+/// A registered component: exactly one of entry and factory is set.
 struct ComponentRecord
 {
     ComponentDescription description;
     ComponentRoutineUPP entry;
+    AudioComponentFactoryFunction factory;
+    CFStringRef name; // owned; null when none was given
+    UInt32 version;
 };
 
+/// A live instance. Its storage is kept for both kinds, so that code that reads an instance's
+/// storage (a connection's fast render, a view factory) finds what the unit stored at open.
 struct ComponentInstanceRecord
 {
     ComponentRecord* component;
     Handle storage;
+    /// The interface the factory handed out for this instance; null for an entry component.
+    AudioComponentPlugInInterface* plugIn;
 };
 
 namespace
@@ -58,47 +70,153 @@ bool Matches(const ComponentDescription& have, const ComponentDescription& want)
             (want.componentFlags & want.componentFlagsMask));
 }
 
-/// The entry and storage of a live instance; false when ci is not one.
-bool LookUp(ComponentInstance ci, ComponentRoutineUPP& entry, Handle& storage)
+/// The record of a live instance; null when ci is not one. Called with the registry lock held.
+ComponentInstanceRecord* LiveInstance(ComponentInstance ci)
+{
+    return ci && Contains(Instances(), ci) ? ci : nullptr;
+}
+
+/// The record of a registered component, or of the component of a live instance; null for
+/// anything else. Called with the registry lock held.
+ComponentRecord* ComponentOf(const void* p)
+{
+    if (Contains(Components(), p))
+        return static_cast<ComponentRecord*>(const_cast<void*>(p));
+    if (Contains(Instances(), p))
+        return static_cast<const ComponentInstanceRecord*>(p)->component;
+    return nullptr;
+}
+
+Component Register(const ComponentDescription& d, ComponentRoutineUPP entry,
+                   AudioComponentFactoryFunction factory, CFStringRef name, UInt32 version)
+{
+    auto* c = new ComponentRecord{d, entry, factory, name, version};
+    if (name)
+        CFRetain(name);
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    Components().push_back(c);
+    return c;
+}
+
+ComponentDescription FromAudio(const AudioComponentDescription& d)
+{
+    return {d.componentType, d.componentSubType, d.componentManufacturer, d.componentFlags,
+            d.componentFlagsMask};
+}
+
+AudioComponentDescription ToAudio(const ComponentDescription& d)
+{
+    return {d.componentType, d.componentSubType, d.componentManufacturer, d.componentFlags,
+            d.componentFlagsMask};
+}
+
+/// Takes a live instance out of the table and frees it.
+void Forget(ComponentInstance ci)
 {
     std::lock_guard<std::mutex> guard(RegistryLock());
-    if (!ci || !Contains(Instances(), ci))
+    auto& list = Instances();
+    auto it = std::find(list.begin(), list.end(), ci);
+    if (it != list.end())
+        list.erase(it);
+    delete ci;
+}
+
+/// Asks a factory component's factory for an interface and opens it on the new instance inst,
+/// which is in the table already. On failure the interface is closed; the caller forgets inst.
+OSStatus OpenPlugIn(ComponentRecord* c, ComponentInstanceRecord* inst)
+{
+    const AudioComponentDescription d = ToAudio(c->description);
+    AudioComponentPlugInInterface* plugIn = c->factory(&d);
+    if (!plugIn || !plugIn->Open || !plugIn->Close)
+        return invalidComponentID;
+    {
+        std::lock_guard<std::mutex> guard(RegistryLock());
+        inst->plugIn = plugIn;
+    }
+    const OSStatus r = plugIn->Open(plugIn, inst);
+    if (r != noErr)
+        plugIn->Close(plugIn);
+    return r;
+}
+
+} // namespace
+
+namespace standin
+{
+
+bool RouteTo(ComponentInstance ci, InstanceRoute& route)
+{
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    if (!LiveInstance(ci))
         return false;
-    entry = ci->component->entry;
-    storage = ci->storage;
-    return true;
+    route.entry = ci->component->entry;
+    route.storage = ci->storage;
+    route.plugIn = ci->plugIn;
+    return route.entry || route.plugIn;
 }
 
-/// The slot of a block that holds the instance, for a call with n argument slots.
-size_t InstanceSlot(size_t n)
+ComponentResult SendBlock(const InstanceRoute& route, ComponentInstance ci, SInt16 what,
+                          const std::vector<long>& args)
 {
-#if defined(__LP64__)
-    return (void)n, 0;
-#else
-    return n;
-#endif
-}
-
-/// Calls an entry with a block holding the instance and the given argument slots (in call
-/// order), laid out as the platform lays them out for a process of this width.
-ComponentResult CallEntry(ComponentInstance ci, SInt16 what, std::vector<long> args)
-{
-    ComponentRoutineUPP entry = nullptr;
-    Handle storage = nullptr;
-    if (!LookUp(ci, entry, storage))
-        return badComponentInstance;
     std::vector<long> block(2 + args.size() + 1);
     auto* cp = reinterpret_cast<ComponentParameters*>(block.data());
     cp->flags = 0;
     cp->paramSize = static_cast<UInt8>(args.size() * sizeof(long));
     cp->what = what;
-#if defined(__LP64__)
-    std::copy(args.begin(), args.end(), cp->params + 1);
-#else
-    std::reverse_copy(args.begin(), args.end(), cp->params);
-#endif
-    cp->params[InstanceSlot(args.size())] = reinterpret_cast<long>(ci);
-    return entry(cp, storage);
+    long* slots = block.data() + offsetof(ComponentParameters, params) / sizeof(long);
+    for (size_t i = 0; i < args.size(); ++i)
+        slots[ArgumentSlot(i, args.size())] = args[i];
+    slots[InstanceSlot(args.size())] = reinterpret_cast<long>(ci);
+    return route.entry(cp, route.storage);
+}
+
+} // namespace standin
+
+using namespace standin;
+
+namespace
+{
+
+/// Opens an instance of a component of either kind.
+OSStatus OpenInstance(Component aComponent, ComponentInstance* ci)
+{
+    if (!ci)
+        return paramErr;
+    *ci = nullptr;
+    auto* inst = new ComponentInstanceRecord{aComponent, nullptr, nullptr};
+    {
+        std::lock_guard<std::mutex> guard(RegistryLock());
+        if (!Contains(Components(), aComponent))
+        {
+            delete inst;
+            return invalidComponentID;
+        }
+        Instances().push_back(inst);
+    }
+    // The component cannot be unregistered while it has an instance in the table.
+    if (aComponent->factory)
+    {
+        const OSStatus result = OpenPlugIn(aComponent, inst);
+        if (result != noErr)
+        {
+            Forget(inst);
+            return result;
+        }
+    }
+    else
+    {
+        InstanceRoute route;
+        route.entry = aComponent->entry;
+        const ComponentResult result =
+            SendBlock(route, inst, kComponentOpenSelect, {reinterpret_cast<long>(inst)});
+        if (result != noErr)
+        {
+            CloseComponent(inst);
+            return result == badComponentSelector ? invalidComponentID : result;
+        }
+    }
+    *ci = inst;
+    return noErr;
 }
 
 } // namespace
@@ -110,10 +228,7 @@ Component RegisterComponent(const ComponentDescription* cd, ComponentRoutineUPP 
 {
     if (!cd || !componentEntryPoint)
         return nullptr;
-    auto* c = new ComponentRecord{*cd, componentEntryPoint};
-    std::lock_guard<std::mutex> guard(RegistryLock());
-    Components().push_back(c);
-    return c;
+    return Register(*cd, componentEntryPoint, nullptr, nullptr, 0);
 }
 
 OSErr UnregisterComponent(Component aComponent)
@@ -127,6 +242,8 @@ OSErr UnregisterComponent(Component aComponent)
         if (i->component == aComponent)
             return invalidComponentID; // still has open instances
     list.erase(it);
+    if (aComponent->name)
+        CFRelease(aComponent->name);
     delete aComponent;
     return noErr;
 }
@@ -165,11 +282,7 @@ long CountComponents(const ComponentDescription* looking)
 OSErr GetComponentInfo(Component aComponent, ComponentDescription* cd, Handle, Handle, Handle)
 {
     std::lock_guard<std::mutex> guard(RegistryLock());
-    const ComponentRecord* c = nullptr;
-    if (Contains(Components(), aComponent))
-        c = aComponent;
-    else if (Contains(Instances(), aComponent))
-        c = reinterpret_cast<ComponentInstanceRecord*>(aComponent)->component;
+    const ComponentRecord* c = ComponentOf(aComponent);
     if (!c)
         return invalidComponentID;
     if (cd)
@@ -179,95 +292,151 @@ OSErr GetComponentInfo(Component aComponent, ComponentDescription* cd, Handle, H
 
 OSErr OpenAComponent(Component aComponent, ComponentInstance* ci)
 {
-    if (!ci)
-        return paramErr;
-    *ci = nullptr;
-    auto* inst = new ComponentInstanceRecord{aComponent, nullptr};
-    {
-        std::lock_guard<std::mutex> guard(RegistryLock());
-        if (!Contains(Components(), aComponent))
-        {
-            delete inst;
-            return invalidComponentID;
-        }
-        Instances().push_back(inst);
-    }
-    ComponentResult result = CallEntry(inst, kComponentOpenSelect, {reinterpret_cast<long>(inst)});
-    if (result != noErr)
-    {
-        CloseComponent(inst);
-        return static_cast<OSErr>(result == badComponentSelector ? invalidComponentID : result);
-    }
-    *ci = inst;
-    return noErr;
+    return static_cast<OSErr>(OpenInstance(aComponent, ci));
 }
 
 ComponentInstance OpenComponent(Component aComponent)
 {
     ComponentInstance ci = nullptr;
-    OpenAComponent(aComponent, &ci);
+    OpenInstance(aComponent, &ci);
     return ci;
 }
 
 OSErr CloseComponent(ComponentInstance aComponentInstance)
 {
-    ComponentResult result = CallEntry(aComponentInstance, kComponentCloseSelect,
-                                       {reinterpret_cast<long>(aComponentInstance)});
-    if (result == badComponentInstance)
-        return static_cast<OSErr>(invalidComponentID);
-    std::lock_guard<std::mutex> guard(RegistryLock());
-    auto& list = Instances();
-    list.erase(std::find(list.begin(), list.end(), aComponentInstance));
-    delete aComponentInstance;
+    InstanceRoute route;
+    if (!RouteTo(aComponentInstance, route))
+        return invalidComponentID;
+    if (route.plugIn)
+        route.plugIn->Close(route.plugIn);
+    else
+        SendBlock(route, aComponentInstance, kComponentCloseSelect,
+                  {reinterpret_cast<long>(aComponentInstance)});
+    Forget(aComponentInstance);
     return noErr;
 }
 
 Handle GetComponentInstanceStorage(ComponentInstance aComponentInstance)
 {
     std::lock_guard<std::mutex> guard(RegistryLock());
-    return Contains(Instances(), aComponentInstance) ? aComponentInstance->storage : nullptr;
+    return LiveInstance(aComponentInstance) ? aComponentInstance->storage : nullptr;
 }
 
 void SetComponentInstanceStorage(ComponentInstance aComponentInstance, Handle theStorage)
 {
     std::lock_guard<std::mutex> guard(RegistryLock());
-    if (Contains(Instances(), aComponentInstance))
+    if (LiveInstance(aComponentInstance))
         aComponentInstance->storage = theStorage;
 }
 
 long ComponentFunctionImplemented(ComponentInstance ci, SInt16 ftnNumber)
 {
-    ComponentResult r = CallEntry(ci, kComponentCanDoSelect, {static_cast<long>(ftnNumber)});
-    return r == badComponentInstance ? 0 : r;
+    InstanceRoute route;
+    if (!RouteTo(ci, route))
+        return 0;
+    if (!route.plugIn)
+        return SendBlock(route, ci, kComponentCanDoSelect, {static_cast<long>(ftnNumber)});
+    // A plug-in that has no CanDo of its own implements what its Lookup finds.
+    if (CanDoCall::Find(route.plugIn))
+        return CanDoCall::ToPlugIn(route.plugIn, ftnNumber);
+    return route.plugIn->Lookup && route.plugIn->Lookup(ftnNumber) ? 1 : 0;
 }
 
 long GetComponentVersion(ComponentInstance ci)
 {
-    return CallEntry(ci, kComponentVersionSelect, {});
+    InstanceRoute route;
+    if (!RouteTo(ci, route))
+        return badComponentInstance;
+    if (!route.plugIn)
+        return SendBlock(route, ci, kComponentVersionSelect, {});
+    if (VersionCall::Find(route.plugIn))
+        return VersionCall::ToPlugIn(route.plugIn);
+    // A plug-in that has no Version of its own has the version it was registered with.
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    return LiveInstance(ci) ? static_cast<long>(ci->component->version)
+                            : static_cast<long>(badComponentInstance);
 }
 
 ComponentResult CallComponentDispatch(ComponentParameters* cp)
 {
     if (!cp)
         return paramErr;
-    auto ci =
-        reinterpret_cast<ComponentInstance>(cp->params[InstanceSlot(cp->paramSize / sizeof(long))]);
-    ComponentRoutineUPP entry = nullptr;
-    Handle storage = nullptr;
-    if (!LookUp(ci, entry, storage))
+    auto ci = FromSlot<ComponentInstance>(cp, InstanceSlot(cp->paramSize / sizeof(long)));
+    InstanceRoute route;
+    if (!RouteTo(ci, route))
         return badComponentInstance;
-    return entry(cp, storage);
+    if (route.plugIn)
+        return SendBlockToPlugIn(route.plugIn, cp);
+    return route.entry(cp, route.storage);
+}
+
+AudioComponent AudioComponentRegister(const AudioComponentDescription* inDesc, CFStringRef inName,
+                                      UInt32 inVersion, AudioComponentFactoryFunction inFactory)
+{
+    if (!inDesc || !inFactory)
+        return nullptr;
+    return Register(FromAudio(*inDesc), nullptr, inFactory, inName, inVersion);
+}
+
+AudioComponent AudioComponentFindNext(AudioComponent inComponent,
+                                      const AudioComponentDescription* inDesc)
+{
+    if (!inDesc)
+        return FindNextComponent(inComponent, nullptr);
+    const ComponentDescription d = FromAudio(*inDesc);
+    return FindNextComponent(inComponent, &d);
+}
+
+OSStatus AudioComponentGetDescription(AudioComponent inComponent,
+                                      AudioComponentDescription* outDesc)
+{
+    if (!outDesc)
+        return paramErr;
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    if (!Contains(Components(), inComponent))
+        return invalidComponentID;
+    *outDesc = ToAudio(inComponent->description);
+    return noErr;
+}
+
+OSStatus AudioComponentGetVersion(AudioComponent inComponent, UInt32* outVersion)
+{
+    if (!outVersion)
+        return paramErr;
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    if (!Contains(Components(), inComponent))
+        return invalidComponentID;
+    *outVersion = inComponent->version;
+    return noErr;
+}
+
+OSStatus AudioComponentCopyName(AudioComponent inComponent, CFStringRef* outName)
+{
+    if (!outName)
+        return paramErr;
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    if (!Contains(Components(), inComponent))
+        return invalidComponentID;
+    *outName = inComponent->name;
+    if (*outName)
+        CFRetain(*outName);
+    return noErr;
+}
+
+OSStatus AudioComponentInstanceNew(AudioComponent inComponent, AudioComponentInstance* outInstance)
+{
+    return OpenInstance(inComponent, outInstance);
+}
+
+OSStatus AudioComponentInstanceDispose(AudioComponentInstance inInstance)
+{
+    return CloseComponent(inInstance);
+}
+
+AudioComponent AudioComponentInstanceGetComponent(AudioComponentInstance inInstance)
+{
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    return LiveInstance(inInstance) ? inInstance->component : nullptr;
 }
 
 } // extern "C"
-
-namespace standin
-{
-
-/// Dispatches one Audio Unit call: the arguments in call order, as slots.
-ComponentResult DispatchSelector(ComponentInstance ci, SInt16 what, std::vector<long> args)
-{
-    return CallEntry(ci, what, std::move(args));
-}
-
-} // namespace standin

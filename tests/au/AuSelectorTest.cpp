@@ -30,38 +30,60 @@ OSStatus Notify(void* refCon, AudioUnitRenderActionFlags*, const AudioTimeStamp*
 
 } // namespace
 
-TEST_F(AuUnitTest, CanDoAnswersTheImplementedSelectors)
+/// The unit of the fixture, opened through the factory, and one opened through the entry.
+class AuBothWaysTest : public AuUnitTest
 {
-    for (SInt16 s = -8; s <= 24; ++s)
+protected:
+    void SetUp() override
     {
-        const bool yes = (s >= 1 && s <= 7) || (s >= 9 && s <= 11) || (s >= 14 && s <= 17);
-        EXPECT_EQ(ComponentFunctionImplemented(U(), s), yes ? 1 : 0) << "selector " << s;
+        AuUnitTest::SetUp();
+        viaEntry = std::make_unique<AuInstance>(AuTestEntryComponent());
     }
-    // Selector 18 is handled, yet CanDo says no, as hosts have always been told.
-    EXPECT_EQ(ComponentFunctionImplemented(U(), kAudioUnitRemovePropertyListenerWithUserDataSelect),
-              0);
-    EXPECT_EQ(ComponentFunctionImplemented(U(), kMusicDeviceMIDIEventSelect), 0);
-    EXPECT_EQ(GetComponentVersion(U()), 0x10203);
+    std::vector<AudioUnit> Units() const { return {U(), viaEntry->Unit()}; }
+
+    std::unique_ptr<AuInstance> viaEntry;
+};
+
+TEST_F(AuBothWaysTest, CanDoAnswersTheImplementedSelectors)
+{
+    for (AudioUnit u : Units())
+    {
+        for (SInt16 s = -8; s <= 24; ++s)
+        {
+            const bool yes = (s >= 1 && s <= 7) || (s >= 9 && s <= 11) || (s >= 14 && s <= 17);
+            EXPECT_EQ(ComponentFunctionImplemented(u, s), yes ? 1 : 0) << "selector " << s;
+        }
+        // Selector 18 is handled, yet CanDo says no, as hosts have always been told.
+        EXPECT_EQ(
+            ComponentFunctionImplemented(u, kAudioUnitRemovePropertyListenerWithUserDataSelect), 0);
+        EXPECT_EQ(ComponentFunctionImplemented(u, kMusicDeviceMIDIEventSelect), 0);
+        EXPECT_EQ(GetComponentVersion(u), 0x10203);
+    }
 }
 
-TEST_F(AuUnitTest, UnknownSelectorsAndShortBlocksAreRefused)
+TEST_F(AuBothWaysTest, UnknownSelectorsAndShortBlocksAreRefused)
 {
-    long block[8] = {};
-    auto* cp = reinterpret_cast<ComponentParameters*>(block);
-    cp->what = 0x55;
-    cp->params[0] = reinterpret_cast<long>(U());
-    EXPECT_EQ(CallComponentDispatch(cp), badComponentSelector);
-    // A get-property block that carries two of its five arguments.
-    cp->what = kAudioUnitGetPropertySelect;
-    cp->paramSize = 2 * sizeof(long);
-    AuPutInstance(cp, U());
-    EXPECT_EQ(CallComponentDispatch(cp), paramErr);
+    for (AudioUnit u : Units())
+    {
+        long block[8] = {};
+        auto* cp = reinterpret_cast<ComponentParameters*>(block);
+        cp->what = 0x55;
+        AuPutInstance(cp, u);
+        EXPECT_EQ(CallComponentDispatch(cp), badComponentSelector);
+        // A get-property block that carries two of its five arguments.
+        cp->what = kAudioUnitGetPropertySelect;
+        cp->paramSize = 2 * sizeof(long);
+        AuPutInstance(cp, u);
+        EXPECT_EQ(CallComponentDispatch(cp), paramErr);
+    }
 }
 
 #if defined(__LP64__)
 TEST_F(AuUnitTest, HandBuiltBlocksInThe64BitLayoutAreReadArgumentByArgument)
 {
-    // Blocks as a 64-bit Mac packs them: the instance, then each argument in call order.
+    // Blocks as a 64-bit Mac packs them for a unit's entry: the instance, then each argument in
+    // call order. The entry reads them itself, with no plug-in interface between.
+    unit = std::make_unique<AuInstance>(AuTestEntryComponent());
     auto send = [&](SInt16 what, std::vector<long> args) {
         std::vector<long> block(2 + 1 + args.size(), 0);
         auto* cp = reinterpret_cast<ComponentParameters*>(block.data());

@@ -1,8 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include "AuTestComponent.h"
 
+#include <new>
+#include <stdexcept>
+
+AuCreateFault gAuCreateFault = AuCreateFault::None;
+
 IAudioPluginAU* CreatePlugin()
 {
+    switch (gAuCreateFault)
+    {
+    case AuCreateFault::NoPlugin:
+        return nullptr;
+    case AuCreateFault::BadAlloc:
+        throw std::bad_alloc();
+    case AuCreateFault::OtherException:
+        throw std::runtime_error("plugin construction failed");
+    case AuCreateFault::None:
+        break;
+    }
     IAudioPluginAU::InstanceInfo info;
     info.bundleID.Set("com.tarnwig.audiounit.test");
     info.viewClassName.Set("Subra_View");
@@ -12,6 +28,8 @@ IAudioPluginAU* CreatePlugin()
 namespace
 {
 
+constexpr OSType kManufacturer = 0x54727767; // 'Trwg'
+
 ComponentResult TestEntry(ComponentParameters* params, Handle storage)
 {
     return IAudioPluginAUEntry(params, storage);
@@ -19,13 +37,29 @@ ComponentResult TestEntry(ComponentParameters* params, Handle storage)
 
 } // namespace
 
-Component AuTestComponent()
+AudioComponent AuTestComponent()
+{
+    static AudioComponent component = [] {
+        AudioComponentDescription d{};
+        d.componentType = kAudioUnitType_Effect;
+        d.componentSubType = 0x74657374; // 'test'
+        d.componentManufacturer = kManufacturer;
+        CFStringRef name =
+            CFStringCreateWithCString(nullptr, "Tarnwig: AU Test", kCFStringEncodingUTF8);
+        AudioComponent c = AudioComponentRegister(&d, name, 0x10203, IAudioPluginAUFactory);
+        CFRelease(name);
+        return c;
+    }();
+    return component;
+}
+
+Component AuTestEntryComponent()
 {
     static Component component = [] {
         ComponentDescription d{};
         d.componentType = kAudioUnitType_Effect;
-        d.componentSubType = 0x74657374;      // 'test'
-        d.componentManufacturer = 0x54727767; // 'Trwg'
+        d.componentSubType = 0x74737445; // 'tstE'
+        d.componentManufacturer = kManufacturer;
         return RegisterComponent(&d, TestEntry, 0, nullptr, nullptr, nullptr);
     }();
     return component;

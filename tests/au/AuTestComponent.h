@@ -9,12 +9,26 @@
 
 #include <memory>
 
-/// The test plugin registered as a component in this process ('aufx' 'test' 'Trwg'), its entry
-/// being the binding's dispatcher.
-Component AuTestComponent();
+/// The test plugin registered in this process ('aufx' 'test' 'Trwg') the way a Mac registers a
+/// bundle's component: through the binding's audio component factory.
+AudioComponent AuTestComponent();
 
-/// The plugin behind an opened unit of the test component.
+/// The same plugin registered with the binding's Component Manager entry ('aufx' 'tstE' 'Trwg'),
+/// for tests of that way in.
+Component AuTestEntryComponent();
+
+/// The plugin behind an opened unit of either component.
 AuTestPlugin& PluginOf(AudioUnit unit);
+
+/// How the test program's plugin factory fails while it is set; None makes the plugin.
+enum class AuCreateFault
+{
+    None,
+    NoPlugin,
+    BadAlloc,
+    OtherException,
+};
+extern AuCreateFault gAuCreateFault;
 
 /// A fresh unit of the test component for each test.
 class AuUnitTest : public ::testing::Test

@@ -21,6 +21,12 @@ AuTestPlugin::AuTestPlugin(IPluginInstanceInfo instanceInfo)
     StoreDefaultPreset("-", 1);
     MakePresetFromValues("Loud", 12.0, 3, 1, 2);
     SetDefaultChannelLabels();
+    ++live;
+}
+
+AuTestPlugin::~AuTestPlugin()
+{
+    --live;
 }
 
 void AuTestPlugin::HandleReset()

@@ -3,6 +3,7 @@
 
 #include "IAudioPluginBinding.h"
 
+#include <atomic>
 #include <vector>
 
 /// A small plugin on the Audio Unit binding: four parameters of every kind, two groups, two
@@ -22,6 +23,9 @@ public:
     static constexpr int kLatency = 32;
 
     explicit AuTestPlugin(IPluginInstanceInfo instanceInfo);
+    ~AuTestPlugin() override;
+    /// Plugins of this class alive in the process.
+    static int Live() { return live; }
 
     void HandleReset() override;
     void HandleParamChange(int index) override;
@@ -42,6 +46,7 @@ public:
     TimeInfo lastTime;
 
 private:
+    static inline std::atomic<int> live{0};
     std::vector<double> delayLine[2];
     int writePos = 0;
 };

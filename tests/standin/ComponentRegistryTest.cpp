@@ -4,6 +4,8 @@
 #include <AudioUnit/AudioUnit.h>
 #include <AudioUnit/AudioUnitCarbonView.h>
 
+#include "FourCC.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,15 +13,6 @@
 
 namespace
 {
-
-/// A four-character code from its text.
-constexpr OSType FourCC(const char (&s)[5])
-{
-    return (OSType(static_cast<unsigned char>(s[0])) << 24) |
-           (OSType(static_cast<unsigned char>(s[1])) << 16) |
-           (OSType(static_cast<unsigned char>(s[2])) << 8) |
-           OSType(static_cast<unsigned char>(s[3]));
-}
 
 /// What the recording entry saw of the last call.
 struct Seen

@@ -2,21 +2,14 @@
 // Event listeners: which registrations an event reaches, and the value a change carries.
 #include <AudioToolbox/AudioToolbox.h>
 
+#include "FourCC.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace
 {
-
-/// A four-character code from its text.
-constexpr OSType FourCC(const char (&s)[5])
-{
-    return (OSType(static_cast<unsigned char>(s[0])) << 24) |
-           (OSType(static_cast<unsigned char>(s[1])) << 16) |
-           (OSType(static_cast<unsigned char>(s[2])) << 8) |
-           OSType(static_cast<unsigned char>(s[3]));
-}
 
 struct Delivery
 {

@@ -186,9 +186,12 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "cannot load the executable of @: @/Contents/MacOS/ZT Subra: the file is "
                    "truncated: loadable segment "},
-        BundleCase{"the entry function is missing",
-                   [](const std::string& b) { EditPlist(b, "Subra_Entry", "Other_Entry"); },
-                   "the executable of @ exports no Other_Entry"}));
+        BundleCase{"no factory function named",
+                   [](const std::string& b) { EditPlist(b, "factoryFunction", "entryFunction"); },
+                   "AudioComponents entry of @ names no factoryFunction"},
+        BundleCase{"the factory function is missing",
+                   [](const std::string& b) { EditPlist(b, "Subra_Factory", "Other_Factory"); },
+                   "the executable of @ exports no Other_Factory"}));
 
 TEST_F(SubraRenderProgram, AnEmptyBundlePathIsAUsageError)
 {

@@ -154,9 +154,9 @@ std::unique_ptr<AuBundle> AuBundle::Load(const std::string& path)
         CFNumberGetValue(version, kCFNumberSInt64Type, &v);
         b->mVersion = static_cast<UInt32>(v);
     }
-    b->mEntryName = DictText(desc, "factoryFunction");
-    if (b->mEntryName.empty())
-        throw AuHostError("AudioComponents entry of " + path + " names no entry function",
+    b->mFactoryName = DictText(desc, "factoryFunction");
+    if (b->mFactoryName.empty())
+        throw AuHostError("AudioComponents entry of " + path + " names no factoryFunction",
                           kLoadFailed);
     if (!DictValue<CFStringRef>(info, "CFBundleExecutable", CFStringGetTypeID()))
         throw fail("Info.plist of " + path + " names no CFBundleExecutable");
@@ -164,14 +164,18 @@ std::unique_ptr<AuBundle> AuBundle::Load(const std::string& path)
     if (!CFBundleLoadExecutableAndReturnError(b->mBundle, &loadError))
         throw fail("cannot load the executable of " + path + ": " +
                    TakeErrorText(loadError, "the dynamic loader refused it"));
-    CFStringRef entryName = AuCfString(b->mEntryName);
-    auto entry = reinterpret_cast<ComponentRoutineUPP>(
-        CFBundleGetFunctionPointerForName(b->mBundle, entryName));
-    CFRelease(entryName);
-    if (!entry)
-        throw AuHostError("the executable of " + path + " exports no " + b->mEntryName,
+    CFStringRef factoryName = AuCfString(b->mFactoryName);
+    auto factory = reinterpret_cast<AudioComponentFactoryFunction>(
+        CFBundleGetFunctionPointerForName(b->mBundle, factoryName));
+    CFRelease(factoryName);
+    if (!factory)
+        throw AuHostError("the executable of " + path + " exports no " + b->mFactoryName,
                           kLoadFailed);
-    b->mComponent = RegisterComponent(&b->mDescription, entry, 0, nullptr, nullptr, nullptr);
+    // Every instance is made by the factory, whose interface answers each call: the way a Mac
+    // opens the component.
+    CFStringRef name = AuCfString(b->mName);
+    b->mComponent = AudioComponentRegister(&b->mDescription, name, b->mVersion, factory);
+    CFRelease(name);
     if (!b->mComponent)
         throw AuHostError("cannot register " + b->mName, kLoadFailed);
     return b;

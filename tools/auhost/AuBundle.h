@@ -8,13 +8,14 @@
 #include <string>
 
 /// A component bundle (a ".component" folder) loaded into the process: its Info.plist read, its
-/// executable loaded with the dynamic loader, and its entry function registered with the
-/// Component Manager under the description the bundle declares. Main thread only.
+/// executable loaded with the dynamic loader, and the audio component factory that its
+/// description names registered under that description, as the system registers a bundle's
+/// components. Main thread only.
 class AuBundle
 {
 public:
     /// Loads the bundle at path (the folder ending in ".component"). Throws AuHostError with a
-    /// message when the folder, its description or its entry function cannot be found.
+    /// message when the folder, its description or its factory function cannot be found.
     static std::unique_ptr<AuBundle> Load(const std::string& path);
     /// Unregisters the component; every instance must be closed before.
     ~AuBundle();
@@ -28,11 +29,11 @@ public:
     const std::string& Name() const { return mName; }
     /// The component version from its description (major << 16 | minor << 8 | revision).
     UInt32 Version() const { return mVersion; }
-    const ComponentDescription& Description() const { return mDescription; }
-    /// Name of the exported entry function, as the description names it.
-    const std::string& EntryName() const { return mEntryName; }
+    const AudioComponentDescription& Description() const { return mDescription; }
+    /// Name of the exported factory function, as the description names it.
+    const std::string& FactoryName() const { return mFactoryName; }
     /// The registered component, to open instances of.
-    Component GetComponent() const { return mComponent; }
+    AudioComponent GetComponent() const { return mComponent; }
     /// Contents/Resources of the bundle.
     std::string ResourcesPath() const { return mPath + "/Contents/Resources"; }
     CFBundleRef GetCFBundle() const { return mBundle; }
@@ -43,11 +44,11 @@ private:
     std::string mPath;
     std::string mIdentifier;
     std::string mName;
-    std::string mEntryName;
+    std::string mFactoryName;
     UInt32 mVersion = 0;
-    ComponentDescription mDescription{};
+    AudioComponentDescription mDescription{};
     CFBundleRef mBundle = nullptr;
-    Component mComponent = nullptr;
+    AudioComponent mComponent = nullptr;
 };
 
 /// Four-character code as text ("aufx"), and back (0 when the text is not four characters).

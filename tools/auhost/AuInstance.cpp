@@ -14,9 +14,9 @@ constexpr UInt32 kMaxBusChannels = 64;
 
 } // namespace
 
-AuInstance::AuInstance(Component component)
+AuInstance::AuInstance(AudioComponent component)
 {
-    AuCheck(OpenAComponent(component, &mUnit), "opening the component");
+    AuCheck(AudioComponentInstanceNew(component, &mUnit), "opening the component");
     mProviders.resize(1);
     mChannelScratch.resize(kMaxBusChannels);
 }
@@ -27,7 +27,7 @@ AuInstance::~AuInstance()
         AUListenerDispose(mEventListener);
     for (AudioUnitPropertyID id : mListened)
         AudioUnitRemovePropertyListenerWithUserData(mUnit, id, PropertyThunk, this);
-    CloseComponent(mUnit);
+    AudioComponentInstanceDispose(mUnit);
 }
 
 void AuInstance::SetSampleRate(double hz)

@@ -25,7 +25,7 @@ public:
                                UInt32 nChannels, UInt32 frames)>;
 
     /// Opens an instance of component; throws when the component refuses to open.
-    explicit AuInstance(Component component);
+    explicit AuInstance(AudioComponent component);
     /// Closes the instance.
     ~AuInstance();
     AuInstance(const AuInstance&) = delete;

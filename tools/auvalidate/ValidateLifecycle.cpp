@@ -157,7 +157,7 @@ std::unique_ptr<AuInstance> Validator::OpenReady(double rate, UInt32 channels, U
 
 void Validator::CheckBundle()
 {
-    const ComponentDescription& d = mBundle.Description();
+    const AudioComponentDescription& d = mBundle.Description();
     Check(!mBundle.Identifier().empty(), "bundle identifier is set",
           "Info.plist has no CFBundleIdentifier");
     Check(d.componentType == kAudioUnitType_Effect, "component type is aufx",

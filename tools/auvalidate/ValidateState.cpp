@@ -24,7 +24,7 @@ void Validator::CheckClassInfo()
     for (const AuParameterInfo& p : unit.GetAllParameterInfo())
         unit.SetParameter(p.id, p.minValue + 0.25f * (p.maxValue - p.minValue));
     AuClassInfo saved = unit.GetClassInfo();
-    const ComponentDescription& d = mBundle.Description();
+    const AudioComponentDescription& d = mBundle.Description();
     Check(saved.type == d.componentType && saved.subtype == d.componentSubType &&
               saved.manufacturer == d.componentManufacturer,
           "class info names this component");

@@ -14,7 +14,7 @@ namespace
 class AuEffectInstance : public EffectInstance
 {
 public:
-    AuEffectInstance(Component component, int sampleRate, int channels, int maxBlock)
+    AuEffectInstance(AudioComponent component, int sampleRate, int channels, int maxBlock)
         : mUnit(component), mChannels(channels)
     {
         const std::string format = std::to_string(channels) +

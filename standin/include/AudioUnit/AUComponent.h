@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Audio Unit components: types, component selectors, error codes, callbacks and the calls a host
-// makes on a unit. Each call packs its arguments into a component parameter block and dispatches
-// the selector to the unit's entry function.
+// makes on a unit. Each call reaches the unit the way it was registered: packed into a component
+// parameter block for its entry function, or with its own argument types to the method its
+// plug-in interface gives for the selector.
 #pragma once
 
+#include <AudioUnit/AudioComponent.h>
 #include <CoreAudio/CoreAudioTypes.h>
 #include <CoreServices/Components.h>
 
