@@ -9,26 +9,12 @@
 #include "IGraphicsX11.h"
 #include "OutputFile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
-
 namespace
 {
 void WriteState(const EditorSession& session, const std::string& path)
 {
-    const std::vector<uint8_t> bytes = session.State();
     OutputFile file(path, "state file");
-    size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t n = write(file.Descriptor(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw RenderError::Processing(file.Message(std::strerror(errno)));
-        done += static_cast<size_t>(n);
-    }
+    file.WriteAll(session.State());
     file.Commit();
 }
 
@@ -48,7 +34,6 @@ int RunEditorWindow(EditorSession& session, const EditorOptions& o, std::ostream
     if (!o.stillClock)
         editor->ReleaseClock();
     editor->SetTitle(TitleFor(o));
-    std::string saveError;
     editor->SetShortcutHandler([&](char key) {
         if (key != 's' || o.saveStatePath.empty())
             return false;

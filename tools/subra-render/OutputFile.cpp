@@ -67,6 +67,21 @@ std::string OutputFile::Message(const std::string& why) const
     return "cannot write " + mWhat + " '" + mPath + "': " + why;
 }
 
+void OutputFile::WriteAll(const std::vector<uint8_t>& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t n = ::write(mFd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw RenderError::Processing(
+                Message(n < 0 ? std::strerror(errno) : "nothing written"));
+        done += static_cast<size_t>(n);
+    }
+}
+
 OutputFile::OutputFile(const std::string& path, const std::string& what)
     : mPath(path), mTarget(ResolveLinks(path)), mWhat(what)
 {

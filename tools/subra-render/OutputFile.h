@@ -3,7 +3,9 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 /// A file written all or nothing, where the user means it to go. The content goes to a
 /// temporary file in the destination's directory: an anonymous one where the file system
@@ -28,6 +30,9 @@ public:
 
     /// Descriptor of the temporary file, open for reading and writing.
     int Descriptor() const { return mFd; }
+    /// Writes all of `bytes` at the descriptor's position. Throws a processing `RenderError`
+    /// when the file takes less.
+    void WriteAll(const std::vector<uint8_t>& bytes);
     /// Flushes the file to disk and puts it in place of the destination; the descriptor is
     /// closed. Throws a processing `RenderError` on failure, leaving the destination as it
     /// was.

@@ -18,30 +18,12 @@
 #include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <ostream>
 
 namespace
 {
-
-void WriteAll(OutputFile& file, const std::vector<uint8_t>& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t n = ::write(file.Descriptor(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw RenderError::Processing(
-                file.Message(n < 0 ? std::strerror(errno) : "nothing written"));
-        done += static_cast<size_t>(n);
-    }
-}
 
 /// What to do about clipping that works for the format chosen.
 std::string ClipAdvice(int format)
@@ -110,7 +92,7 @@ int Run(const std::vector<std::string>& args, const EffectLoader& loadEffect, st
     for (const ParamSetting& s : settings)
         instance->SetParam(s.id, s.value);
     if (stateFile)
-        WriteAll(*stateFile, instance->GetState());
+        stateFile->WriteAll(instance->GetState());
 
     SoundFileWriter writer(std::move(soundFile), format, channels, rate);
     ProgressBar bar(ProgressBar::ShouldShow(o.quiet, source->GetFrameCount(), rate),
