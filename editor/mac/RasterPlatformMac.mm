@@ -3,6 +3,7 @@
 // pixels in the raster layer's own format, fonts are CoreText fonts.
 #import <Foundation/Foundation.h>
 
+#include "RasterContextState.h"
 #include "RasterPlatform.h"
 
 #include <CoreGraphics/CoreGraphics.h>
@@ -12,15 +13,9 @@
 #include <cmath>
 #include <string>
 
-struct RasterContext
+struct RasterContext : RasterContextState
 {
     CGContextRef cg = nullptr;
-    int width = 0;
-    int height = 0;
-    RasterPlatformFont* font = nullptr;
-    RasterPixel textColor = 0xFF000000u;
-    RasterPixel bkColor = 0xFFFFFFFFu;
-    int bkMode = kRasterBkOpaque;
 };
 
 struct RasterPlatformFont

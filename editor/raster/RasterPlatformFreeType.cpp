@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "RasterPlatformFreeType.h"
 
+#include "RasterContextState.h"
 #include "RasterIBitmap.h"
 #include "RasterUtf8.h"
 
@@ -17,15 +18,9 @@
 #include <new>
 #include <vector>
 
-struct RasterContext
+struct RasterContext : RasterContextState
 {
     std::vector<RasterPixel> pixels;
-    int width = 0;
-    int height = 0;
-    RasterPlatformFont* font = nullptr;
-    RasterPixel textColor = 0xFF000000u;
-    RasterPixel bkColor = 0xFFFFFFFFu;
-    int bkMode = kRasterBkOpaque;
 };
 
 struct RasterPlatformFont
