@@ -42,22 +42,22 @@ CocoaRect CocoaOverlayRect(const IRECT& r, int editorHeight)
     return {double(r.L), double(editorHeight - r.B), double(r.R - r.L), double(r.B - r.T)};
 }
 
-int CocoaNamedKey(int virtualKey)
+PlatformKey CocoaNamedKey(int virtualKey)
 {
     switch (virtualKey)
     {
     case 49:
-        return 1; // space bar
+        return PlatformKey::Space;
     case 126:
-        return 2; // up arrow
+        return PlatformKey::Up;
     case 125:
-        return 3; // down arrow
+        return PlatformKey::Down;
     case 123:
-        return 4; // left arrow
+        return PlatformKey::Left;
     case 124:
-        return 5; // right arrow
+        return PlatformKey::Right;
     default:
-        return 0;
+        return PlatformKey::Other;
     }
 }
 

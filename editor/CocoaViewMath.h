@@ -2,6 +2,7 @@
 #pragma once
 
 #include "IRECT.h"
+#include "PlatformInput.h"
 
 #include <cstdint>
 
@@ -34,9 +35,8 @@ CocoaRect CocoaInclusiveRect(const IRECT& r, int editorHeight);
 /// The view rectangle an overlay (a control's own bitmap) is drawn into.
 CocoaRect CocoaOverlayRect(const IRECT& r, int editorHeight);
 
-/// The named keys of a Cocoa virtual key code: 0 other, 1 space, 2 up, 3 down, 4 left,
-/// 5 right, in the order of the window bindings' PlatformKey.
-int CocoaNamedKey(int virtualKey);
+/// The named key of a Cocoa virtual key code (space bar and arrows); Other for the rest.
+PlatformKey CocoaNamedKey(int virtualKey);
 
 /// Point size of the value-entry field's font for a text style of the given size.
 int CocoaEntryFontSize(int styleSize);

@@ -323,7 +323,7 @@ NSColor* ToNSColor(const IColor& c)
     bool consumed = false;
     if (mGraphics && [chars length] == 1)
     {
-        const PlatformKey named = static_cast<PlatformKey>(CocoaNamedKey([event keyCode]));
+        const PlatformKey named = CocoaNamedKey([event keyCode]);
         int code = 0;
         if (EditorKeyCode(named, [chars characterAtIndex:0], &code))
             consumed = mGraphics->KeyDown(mPrevX, mPrevY, code);

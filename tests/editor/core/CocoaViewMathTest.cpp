@@ -70,9 +70,17 @@ TEST(CocoaViewMath, RectanglesTravelBetweenViewAndEditor)
 
 TEST(CocoaViewMath, NamedKeysAndEntryFont)
 {
-    const int keys[][2] = {{49, 1}, {126, 2}, {125, 3}, {123, 4}, {124, 5}, {0, 0}, {36, 0}};
-    for (const auto& k : keys)
-        EXPECT_EQ(CocoaNamedKey(k[0]), k[1]) << "virtual key " << k[0];
+    struct Key
+    {
+        int virtualKey;
+        PlatformKey named;
+    };
+    const Key keys[] = {{49, PlatformKey::Space},  {126, PlatformKey::Up},
+                        {125, PlatformKey::Down},  {123, PlatformKey::Left},
+                        {124, PlatformKey::Right}, {0, PlatformKey::Other},
+                        {36, PlatformKey::Other}};
+    for (const Key& k : keys)
+        EXPECT_EQ(CocoaNamedKey(k.virtualKey), k.named) << "virtual key " << k.virtualKey;
 
     EXPECT_EQ(CocoaEntryFontSize(12), 10); // 10.8 is cut
     EXPECT_EQ(CocoaEntryFontSize(10), 9);
