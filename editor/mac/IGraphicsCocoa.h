@@ -29,16 +29,14 @@ struct IText;
 - (NSMenuItem*)MenuItem;
 @end
 
-/// Refuses what a value field must not hold: characters outside the filter, more than the
-/// maximum length, an integer above the maximum value.
+/// Refuses what a value field must not hold, by the same rules as every window binding
+/// (`TextEntryAccepts`).
 @interface CocoaFormatter_vSubra_au : NSFormatter {
-    NSCharacterSet* filterCharacterSet;
-    long maxLength;
+    const char* characters;
+    int maxLength;
     long maxValue;
 }
-- (void)setAcceptableCharacterSet:(NSCharacterSet*)set;
-- (void)setMaximumLength:(long)len;
-- (void)setMaximumValue:(long)value;
+- (void)setRules:(const TextEntryRules&)rules;
 @end
 
 /// The window of the standalone editor: it takes keyboard focus.

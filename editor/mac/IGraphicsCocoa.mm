@@ -94,26 +94,11 @@ NSColor* ToNSColor(const IColor& c)
 
 @implementation CocoaFormatter_vSubra_au
 
-- (void)dealloc
+- (void)setRules:(const TextEntryRules&)rules
 {
-    [filterCharacterSet release];
-    [super dealloc];
-}
-
-- (void)setAcceptableCharacterSet:(NSCharacterSet*)set
-{
-    [filterCharacterSet release];
-    filterCharacterSet = [set retain];
-}
-
-- (void)setMaximumLength:(long)len
-{
-    maxLength = len;
-}
-
-- (void)setMaximumValue:(long)value
-{
-    maxValue = value;
+    characters = rules.characters;
+    maxLength = rules.maxLength;
+    maxValue = rules.maxValue;
 }
 
 - (NSString*)stringForObjectValue:(id)object
@@ -134,14 +119,12 @@ NSColor* ToNSColor(const IColor& c)
 {
     (void)newString;
     (void)error;
-    if (filterCharacterSet &&
-        [partial rangeOfCharacterFromSet:[filterCharacterSet invertedSet]].location != NSNotFound)
-        return NO;
-    if (maxLength > 0 && (long)[partial length] > maxLength)
-        return NO;
-    if (maxValue > 0 && [partial intValue] > maxValue)
-        return NO;
-    return YES;
+    TextEntryRules rules;
+    rules.characters = characters;
+    rules.maxLength = maxLength;
+    rules.maxValue = maxValue;
+    const char* text = [partial UTF8String];
+    return TextEntryAccepts(rules, text ? text : "") ? YES : NO;
 }
 
 @end
@@ -455,14 +438,7 @@ NSColor* ToNSColor(const IColor& c)
     {
         const TextEntryRules rules = TextEntryRulesFor(param, control->GetTextEntryLength());
         CocoaFormatter_vSubra_au* formatter = [[CocoaFormatter_vSubra_au alloc] init];
-        if (rules.characters)
-            [formatter
-                setAcceptableCharacterSet:[NSCharacterSet
-                                              characterSetWithCharactersInString:
-                                                  [NSString
-                                                      stringWithUTF8String:rules.characters]]];
-        [formatter setMaximumLength:rules.maxLength];
-        [formatter setMaximumValue:rules.maxValue];
+        [formatter setRules:rules];
         [mTextFieldView setFormatter:formatter];
         [formatter release];
     }
