@@ -111,7 +111,6 @@ void IAudioPluginLV2::Lv2ConnectPort(uint32_t port, void* data)
 void IAudioPluginLV2::Lv2Activate()
 {
     FwMutexLock lock(mutex);
-    active = true;
     initialPushPending = true;
     ActivationChanged(true);
     HandleReset();
@@ -120,7 +119,6 @@ void IAudioPluginLV2::Lv2Activate()
 void IAudioPluginLV2::Lv2Deactivate()
 {
     FwMutexLock lock(mutex);
-    active = false;
     ActivationChanged(false);
 }
 

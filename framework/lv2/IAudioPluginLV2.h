@@ -66,7 +66,6 @@ public:
     LV2_State_Status Lv2Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
     const Lv2PortLayout& GetPortLayout() const { return layout; }
-    bool IsActive() const { return active; }
 
     // ---- The base's host-facing operations ----------------------------------------------
 
@@ -104,7 +103,6 @@ private:
     LV2_URID_Map* map = nullptr;
     LV2_URID stateKeyUrid = 0;
     LV2_URID chunkTypeUrid = 0;
-    bool active = false;
     bool initialPushPending = true;
 
     std::vector<float*> controlPorts;
