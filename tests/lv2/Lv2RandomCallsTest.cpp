@@ -197,20 +197,6 @@ private:
         return &restoreFrom;
     }
 
-    static const void* Retrieve(LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type,
-                                uint32_t* flags)
-    {
-        for (const auto& s : *static_cast<const std::vector<Lv2TestInstance::Stored>*>(handle))
-            if (s.key == key)
-            {
-                *size = s.bytes.size();
-                *type = s.type;
-                *flags = s.flags;
-                return s.bytes.data();
-            }
-        return nullptr;
-    }
-
     std::mt19937 rng;
     std::vector<Lv2TestInstance::Stored> restoreFrom;
 };

@@ -77,7 +77,7 @@ class Lv2TestInstance
 {
 public:
     Lv2TestInstance(const LV2_Descriptor* d, Lv2TestHost& host, double rate, int channels)
-        : descriptor(d), host(host)
+        : descriptor(d)
     {
         handle = d->instantiate(d, rate, "", host.Features());
         if (!handle)
@@ -157,7 +157,6 @@ public:
     }
 
     const LV2_Descriptor* descriptor;
-    Lv2TestHost& host;
     LV2_Handle handle = nullptr;
     Lv2PortLayout layout;
     std::vector<float> controls;
