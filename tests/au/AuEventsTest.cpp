@@ -122,43 +122,10 @@ TEST_F(AuUnitTest, PresetAndLatencyChangesReachTheirListeners)
     EXPECT_EQ(heard[0].element, 0u);
 }
 
-namespace
-{
-
-/// A listener that reads the property it hears about, as hosts do, and keeps what it read.
-struct Reader
-{
-    std::vector<double> latencies;
-    std::vector<UInt32> channels;
-};
-
-void ReadBack(void* refCon, AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope,
-              AudioUnitElement element)
-{
-    auto* reader = static_cast<Reader*>(refCon);
-    if (id == kAudioUnitProperty_Latency)
-    {
-        Float64 seconds = -1;
-        UInt32 size = sizeof seconds;
-        AudioUnitGetProperty(unit, id, kAudioUnitScope_Global, 0, &seconds, &size);
-        reader->latencies.push_back(seconds);
-    }
-    else if (id == kAudioUnitProperty_StreamFormat)
-    {
-        AudioStreamBasicDescription f{};
-        UInt32 size = sizeof f;
-        AudioUnitGetProperty(unit, id, scope, element, &f, &size);
-        reader->channels.push_back(f.mChannelsPerFrame);
-    }
-}
-
-} // namespace
-
 TEST_F(AuUnitTest, ListenersReadTheNewValue)
 {
-    Reader reader;
-    AudioUnitAddPropertyListener(U(), kAudioUnitProperty_Latency, ReadBack, &reader);
-    AudioUnitAddPropertyListener(U(), kAudioUnitProperty_StreamFormat, ReadBack, &reader);
+    AuPropertyReadBack reader;
+    reader.Listen(U());
     unit->SetSampleRate(48000.0);
     Plugin().SetLatency(96);
     ASSERT_FALSE(reader.latencies.empty());

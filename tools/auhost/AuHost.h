@@ -16,4 +16,5 @@
 #include "AuHostError.h"
 #include "AuHostRecords.h"
 #include "AuInstance.h"
+#include "AuPropertyReadBack.h"
 #include "AuSourceUnit.h"

@@ -133,33 +133,6 @@ void SetInside(AuInstance& unit, float fraction)
 /// Below this an output counts as silent: -140 dB.
 constexpr float kSilent = 1e-7f;
 
-/// What a property listener read back when it was called.
-struct ReadBack
-{
-    std::vector<double> latencies;
-    std::vector<UInt32> channels;
-};
-
-void ReadingListener(void* refCon, AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope,
-                     AudioUnitElement element)
-{
-    auto* seen = static_cast<ReadBack*>(refCon);
-    if (id == kAudioUnitProperty_Latency)
-    {
-        Float64 seconds = -1;
-        UInt32 size = sizeof seconds;
-        if (AudioUnitGetProperty(unit, id, kAudioUnitScope_Global, 0, &seconds, &size) == noErr)
-            seen->latencies.push_back(seconds);
-    }
-    else if (id == kAudioUnitProperty_StreamFormat)
-    {
-        AudioStreamBasicDescription f{};
-        UInt32 size = sizeof f;
-        if (AudioUnitGetProperty(unit, id, scope, element, &f, &size) == noErr)
-            seen->channels.push_back(f.mChannelsPerFrame);
-    }
-}
-
 } // namespace
 
 void Validator::CheckMissingInput()
@@ -197,10 +170,8 @@ void Validator::CheckMissingInput()
 void Validator::CheckListenersReadNewValues()
 {
     auto unit = OpenReady(44100.0, 2, 512);
-    ReadBack seen;
-    AudioUnitAddPropertyListener(unit->Unit(), kAudioUnitProperty_Latency, ReadingListener, &seen);
-    AudioUnitAddPropertyListener(unit->Unit(), kAudioUnitProperty_StreamFormat, ReadingListener,
-                                 &seen);
+    AuPropertyReadBack seen;
+    seen.Listen(unit->Unit());
     for (double rate : {96000.0, 44100.0})
     {
         seen.latencies.clear();
@@ -224,10 +195,7 @@ void Validator::CheckListenersReadNewValues()
               seen.channels.empty() ? "the listener was not called"
                                     : "it read " + std::to_string(seen.channels.back()));
     }
-    AudioUnitRemovePropertyListenerWithUserData(unit->Unit(), kAudioUnitProperty_Latency,
-                                                ReadingListener, &seen);
-    AudioUnitRemovePropertyListenerWithUserData(unit->Unit(), kAudioUnitProperty_StreamFormat,
-                                                ReadingListener, &seen);
+    seen.StopListening(unit->Unit());
 }
 
 void Validator::CheckFormats()
