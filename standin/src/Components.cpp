@@ -110,6 +110,20 @@ AudioComponentDescription ToAudio(const ComponentDescription& d)
             d.componentFlagsMask};
 }
 
+/// Answers a query about a registered component: out receives read(component), under the
+/// registry lock.
+template <class T, class Read>
+OSStatus QueryComponent(AudioComponent c, T* out, Read read)
+{
+    if (!out)
+        return paramErr;
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    if (!Contains(Components(), c))
+        return invalidComponentID;
+    *out = read(*c);
+    return noErr;
+}
+
 /// Takes a live instance out of the table and frees it.
 void Forget(ComponentInstance ci)
 {
@@ -390,37 +404,23 @@ AudioComponent AudioComponentFindNext(AudioComponent inComponent,
 OSStatus AudioComponentGetDescription(AudioComponent inComponent,
                                       AudioComponentDescription* outDesc)
 {
-    if (!outDesc)
-        return paramErr;
-    std::lock_guard<std::mutex> guard(RegistryLock());
-    if (!Contains(Components(), inComponent))
-        return invalidComponentID;
-    *outDesc = ToAudio(inComponent->description);
-    return noErr;
+    return QueryComponent(inComponent, outDesc,
+                          [](const ComponentRecord& c) { return ToAudio(c.description); });
 }
 
 OSStatus AudioComponentGetVersion(AudioComponent inComponent, UInt32* outVersion)
 {
-    if (!outVersion)
-        return paramErr;
-    std::lock_guard<std::mutex> guard(RegistryLock());
-    if (!Contains(Components(), inComponent))
-        return invalidComponentID;
-    *outVersion = inComponent->version;
-    return noErr;
+    return QueryComponent(inComponent, outVersion,
+                          [](const ComponentRecord& c) { return c.version; });
 }
 
 OSStatus AudioComponentCopyName(AudioComponent inComponent, CFStringRef* outName)
 {
-    if (!outName)
-        return paramErr;
-    std::lock_guard<std::mutex> guard(RegistryLock());
-    if (!Contains(Components(), inComponent))
-        return invalidComponentID;
-    *outName = inComponent->name;
-    if (*outName)
-        CFRetain(*outName);
-    return noErr;
+    return QueryComponent(inComponent, outName, [](const ComponentRecord& c) {
+        if (c.name)
+            CFRetain(c.name);
+        return c.name;
+    });
 }
 
 OSStatus AudioComponentInstanceNew(AudioComponent inComponent, AudioComponentInstance* outInstance)
