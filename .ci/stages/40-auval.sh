@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Validates the ZT Subra component bundle of the Release build with subra-auval, checks that the
-# module exports only its factory and its two entry points, and runs the validator and the bounded random-call
-# test of the Audio Unit binding under AddressSanitizer and UndefinedBehaviorSanitizer, and host
-# calls from several threads under the address and thread sanitizers.
+# module exports only its factory and its two entry points, and runs the validator and the
+# bounded random-call test of the Audio Unit binding under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and host calls from several threads under the address and thread
+# sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
