@@ -86,6 +86,8 @@ bool IGraphicsMac::PresentArea(const IRECT& rect, bool overlay)
         colorSpace = CGColorSpaceCreateDeviceRGB();
 
     const uint32_t* pixels = paint->Bits();
+    if (!pixels)
+        return false; // the paint bitmap's pixels could not be taken
     int width = paint->Width();
     int height = paint->Height();
     int span = paint->RowSpan();

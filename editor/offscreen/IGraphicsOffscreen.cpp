@@ -100,7 +100,8 @@ void IGraphicsOffscreen::ClearRecords()
 bool IGraphicsOffscreen::PresentArea(const IRECT& rect, bool overlay)
 {
     presents.push_back({rect, overlay});
-    return PaintBitmap() != nullptr;
+    // As on screen: a paint bitmap whose pixels could not be taken has nothing to present.
+    return PaintBitmap() && PaintBitmap()->Bits();
 }
 
 bool IGraphicsOffscreen::ShowPopupMenu(IPopupMenu* menu, const IRECT& rect)

@@ -42,16 +42,32 @@ bool RasterSysBitmap::Resize(int w, int h)
     height = 0;
     if (w < 1 || h < 1 || w > std::numeric_limits<int>::max() - 3)
         return true;
-
     const int span = (w + 3) & ~3;
-    platform = RasterGetPlatform();
-    context = platform->CreateContext(span, h);
-    if (!context)
+    if (span > kRasterMaxBitmapBytes / 4 / h)
         return true;
+
+    // Only the size is taken now; the pixels wait for the first use.
+    platform = RasterGetPlatform();
     allocatedSpan = span;
     allocatedHeight = h;
     width = w;
     height = h;
-    bits = platform->ContextBits(context);
     return true;
+}
+
+RasterContext* RasterSysBitmap::MakeContext() const
+{
+    if (context || width < 1)
+        return context;
+    context = platform->CreateContext(allocatedSpan, allocatedHeight);
+    if (!context)
+    {
+        allocatedSpan = 0;
+        allocatedHeight = 0;
+        width = 0;
+        height = 0;
+        return nullptr;
+    }
+    bits = platform->ContextBits(context);
+    return context;
 }

@@ -9,7 +9,8 @@
 
 /// A platform whose glyphs are known exactly: code point c is a block 2 + c % 4 pixels wide and
 /// one line high, with a half-covered column just left of its origin (an overhang). It draws
-/// coverage as grey, so it expects white text, and it records what the font asked of it.
+/// coverage as grey, so it expects white text, and it records what the font asked of it and
+/// how many contexts were made; it can be told to refuse contexts.
 class FakePlatform : public RasterPlatform
 {
 public:
@@ -32,6 +33,9 @@ public:
 
     RasterContext* CreateContext(int width, int height) override
     {
+        if (refuseContexts)
+            return nullptr;
+        ++contextsMade;
         auto* c = new Context{std::vector<RasterPixel>(size_t(width) * height), width, height};
         return reinterpret_cast<RasterContext*>(c);
     }
@@ -112,6 +116,9 @@ public:
     int draws = 0;
     int lastDrawLeft = -1;
     bool whiteText = true;
+    /// Contexts made so far; while refuseContexts is set, none can be made (memory ran out).
+    int contextsMade = 0;
+    bool refuseContexts = false;
 
 private:
     static Context* Of(RasterContext* c) { return reinterpret_cast<Context*>(c); }
