@@ -64,7 +64,9 @@ void ProcessObjChannel::ResetState()
     Reserve(inputFifo, 2 * m);
     MakeZeros(resultBuf, n);
     Reserve(resultBuf, m);
-    MakeZeros(overlapAddBuf, 2 * m);
+    // Frames are added into the first N places only (the hop shifts within them), so N is
+    // all the accumulator ever holds, oversampled or not.
+    MakeZeros(overlapAddBuf, n);
     outputFifo.Resize(0);
     Reserve(outputFifo, 2 * m);
     MakeZeros(spectrumBuf, 2 * m);
@@ -124,9 +126,11 @@ void ProcessObjChannel::BuildWindows()
         }
         else if (a == kWindowHann && overlap >= 2)
         {
-            // The gain that matters is that of the two windows' product.
-            MakeHannPow(n, gainWork, 2.0 * power);
-            const double gain = OverlapAddGain(gainWork, overlap);
+            // The gain that matters is that of the two windows' product, formed for a moment
+            // in the synthesis window's own storage rather than in a buffer kept for it.
+            MakeHannPow(n, synthesisWindow, 2.0 * power);
+            const double gain = OverlapAddGain(synthesisWindow, overlap);
+            MakeHannPow(n, synthesisWindow, power);
             if (gain > 0.0)
                 DivideBy(synthesisWindow, gain);
         }

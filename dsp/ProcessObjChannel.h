@@ -100,7 +100,6 @@ private:
     ProcessObjChannel* sideChainPartner = nullptr; // not owned
 
     // Work buffers kept across hops so that the hop loop does not allocate.
-    FwTypedBuf<double> fftWork;  // interleaved complex, transform size
-    FwTypedBuf<double> hopBuf;   // the finished hop handed to OnOutputHop
-    FwTypedBuf<double> gainWork; // the product window whose overlap-add gain is divided out
+    FwTypedBuf<double> fftWork; // interleaved complex, transform size
+    FwTypedBuf<double> hopBuf;  // the finished hop handed to OnOutputHop
 };
