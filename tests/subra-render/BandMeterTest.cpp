@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -72,6 +73,36 @@ TEST(BandMeter, ChannelsAreFilteredSeparately)
     stereo.Add(both.data(), frames);
     mono.Add(low.data(), frames);
     EXPECT_NEAR(stereo.GetLowEnergy(), mono.GetLowEnergy(), 1e-3 * mono.GetLowEnergy());
+}
+
+TEST(BandMeter, EveryChannelCountMeasuresAlike)
+{
+    // Mono and stereo run in loops of their own; a silent third channel adds nothing, so the
+    // general loop over three channels must give the stereo loop's figures to the last bit,
+    // and a stereo signal measured in blocks of any size those of one pass.
+    const int rate = 44100, frames = rate;
+    const std::vector<float> low = Sine(60, 0.5, rate, frames, 1);
+    const std::vector<float> mid = Sine(300, 0.25, rate, frames, 1);
+    std::vector<float> two, three;
+    for (int i = 0; i < frames; ++i)
+    {
+        const float l = low[static_cast<size_t>(i)], m = mid[static_cast<size_t>(i)];
+        two.insert(two.end(), {l, m});
+        three.insert(three.end(), {l, m, 0.0f});
+    }
+    BandMeter stereo(2, rate), general(3, rate), blocks(2, rate);
+    stereo.Add(two.data(), frames);
+    general.Add(three.data(), frames);
+    for (int done = 0, n = 1; done < frames; done += n, n = std::min(2 * n + 1, frames - done))
+        blocks.Add(two.data() + 2 * static_cast<size_t>(done), n);
+    for (const BandMeter* m : {&general, &blocks})
+    {
+        EXPECT_EQ(m->GetPeak(), stereo.GetPeak());
+        EXPECT_EQ(m->GetLowEnergy(), stereo.GetLowEnergy());
+        EXPECT_EQ(m->GetMidEnergy(), stereo.GetMidEnergy());
+        EXPECT_EQ(m->GetFrames(), frames);
+    }
+    EXPECT_GT(stereo.GetMidEnergy(), 0.1 * stereo.GetLowEnergy());
 }
 
 TEST(BandMeter, DoublingTheLevelAddsSixDecibels)

@@ -57,19 +57,112 @@ BandMeter::BandMeter(int channels, double sampleRate)
 
 void BandMeter::Add(const float* interleaved, int frames)
 {
-    for (int i = 0; i < frames; ++i)
-        for (int ch = 0; ch < mChannels; ++ch)
-        {
-            const double x = interleaved[static_cast<size_t>(i) * mChannels + ch];
-            mPeak = std::max(mPeak, std::fabs(x));
-            ChannelFilters& f = mFilters[static_cast<size_t>(ch)];
-            const double low = f.low[1].Run(f.low[0].Run(x));
-            const double mid =
-                f.midLow[1].Run(f.midLow[0].Run(f.midHigh[1].Run(f.midHigh[0].Run(x))));
-            mLowEnergy += low * low;
-            mMidEnergy += mid * mid;
-        }
+    if (mChannels == 1)
+        AddChannels<1>(interleaved, frames);
+    else if (mChannels == 2)
+        AddChannels<2>(interleaved, frames);
+    else
+        for (int i = 0; i < frames; ++i)
+            AddFrame(mFilters.data(), mChannels,
+                     interleaved + static_cast<size_t>(i) * static_cast<size_t>(mChannels));
     mFrames += frames;
+}
+
+namespace
+{
+
+// One section run over N channels side by side: one set of coefficients (every channel's
+// filters are designed alike), a state per channel.
+template <int N>
+struct SectionLanes
+{
+    BandMeter::Biquad coef;
+    double z1[N], z2[N];
+    void Run(double (&v)[N])
+    {
+        for (int k = 0; k < N; ++k)
+        {
+            const double x = v[k];
+            const double y = coef.b0 * x + z1[k];
+            z1[k] = coef.b1 * x - coef.a1 * y + z2[k];
+            z2[k] = coef.b2 * x - coef.a2 * y;
+            v[k] = y;
+        }
+    }
+};
+
+} // namespace
+
+// With the channel count a constant, the channels run side by side in the same instructions
+// (vector registers where the compiler finds them) and the states stay in registers. Every
+// channel's arithmetic, and the order of the sums, are those of the generic loop.
+template <int N>
+void BandMeter::AddChannels(const float* interleaved, int frames)
+{
+    SectionLanes<N> low[2], midHigh[2], midLow[2];
+    for (int s = 0; s < 2; ++s)
+        for (int k = 0; k < N; ++k)
+        {
+            const ChannelFilters& f = mFilters[static_cast<size_t>(k)];
+            low[s].coef = f.low[s];
+            low[s].z1[k] = f.low[s].z1;
+            low[s].z2[k] = f.low[s].z2;
+            midHigh[s].coef = f.midHigh[s];
+            midHigh[s].z1[k] = f.midHigh[s].z1;
+            midHigh[s].z2[k] = f.midHigh[s].z2;
+            midLow[s].coef = f.midLow[s];
+            midLow[s].z1[k] = f.midLow[s].z1;
+            midLow[s].z2[k] = f.midLow[s].z2;
+        }
+    double peak = mPeak, lowEnergy = mLowEnergy, midEnergy = mMidEnergy;
+    for (int i = 0; i < frames; ++i)
+    {
+        double lowBand[N], midBand[N];
+        for (int k = 0; k < N; ++k)
+        {
+            lowBand[k] = midBand[k] = interleaved[static_cast<size_t>(i) * N + k];
+            peak = std::max(peak, std::fabs(lowBand[k]));
+        }
+        low[0].Run(lowBand);
+        low[1].Run(lowBand);
+        midHigh[0].Run(midBand);
+        midHigh[1].Run(midBand);
+        midLow[0].Run(midBand);
+        midLow[1].Run(midBand);
+        for (int k = 0; k < N; ++k)
+        {
+            lowEnergy += lowBand[k] * lowBand[k];
+            midEnergy += midBand[k] * midBand[k];
+        }
+    }
+    mPeak = peak;
+    mLowEnergy = lowEnergy;
+    mMidEnergy = midEnergy;
+    for (int s = 0; s < 2; ++s)
+        for (int k = 0; k < N; ++k)
+        {
+            ChannelFilters& f = mFilters[static_cast<size_t>(k)];
+            f.low[s].z1 = low[s].z1[k];
+            f.low[s].z2 = low[s].z2[k];
+            f.midHigh[s].z1 = midHigh[s].z1[k];
+            f.midHigh[s].z2 = midHigh[s].z2[k];
+            f.midLow[s].z1 = midLow[s].z1[k];
+            f.midLow[s].z2 = midLow[s].z2[k];
+        }
+}
+
+void BandMeter::AddFrame(ChannelFilters* filters, int channels, const float* frame)
+{
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const double x = frame[ch];
+        mPeak = std::max(mPeak, std::fabs(x));
+        ChannelFilters& f = filters[ch];
+        const double low = f.low[1].Run(f.low[0].Run(x));
+        const double mid = f.midLow[1].Run(f.midLow[0].Run(f.midHigh[1].Run(f.midHigh[0].Run(x))));
+        mLowEnergy += low * low;
+        mMidEnergy += mid * mid;
+    }
 }
 
 double PeakDbfs(double peak)

@@ -47,6 +47,10 @@ private:
         Biquad midLow[2];  // then low-pass at 600 Hz
     };
 
+    template <int N>
+    void AddChannels(const float* interleaved, int frames);
+    void AddFrame(ChannelFilters* filters, int channels, const float* frame);
+
     int mChannels;
     std::vector<ChannelFilters> mFilters;
     double mPeak = 0.0;

@@ -4,6 +4,7 @@
 #include "BlockProcessor.h"
 #include "FrameSink.h"
 #include "FrameSource.h"
+#include "MeterThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +66,7 @@ RenderResult RunRender(FrameSource& source, BlockProcessor& processor, FrameSink
     int64_t toSkip = latency;
     int64_t flushLeft = latency;
     bool inputDone = false;
+    MeterThread meters(result.inputMeter, result.outputMeter, channels);
 
     for (;;)
     {
@@ -78,7 +80,7 @@ RenderResult RunRender(FrameSource& source, BlockProcessor& processor, FrameSink
             {
                 result.nonFiniteInput +=
                     SilenceNonFinite(inInterleaved.data(), static_cast<size_t>(n) * channels);
-                result.inputMeter.Add(inInterleaved.data(), n);
+                meters.AddInput(inInterleaved.data(), n);
                 result.inputFrames += n;
             }
         }
@@ -106,11 +108,12 @@ RenderResult RunRender(FrameSource& source, BlockProcessor& processor, FrameSink
         {
             const float* first = outInterleaved.data() + static_cast<size_t>(skip) * channels;
             sink.Write(first, n - skip);
-            result.outputMeter.Add(first, n - skip);
+            meters.AddOutput(first, n - skip);
             result.outputFrames += n - skip;
         }
         if (progress)
             progress(result.inputFrames);
     }
+    meters.Finish();
     return result;
 }

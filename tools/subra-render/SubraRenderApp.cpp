@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <future>
 #include <ostream>
 
 namespace
@@ -54,6 +55,11 @@ int Run(const std::vector<std::string>& args, const EffectLoader& loadEffect, st
         CheckDistinctFiles(o);
     }
 
+    // The demo is worked out on a second thread while the plugin loads, which takes as long.
+    std::future<std::unique_ptr<DemoSignal>> demo;
+    if (o.demo && !o.listParams)
+        demo = std::async(std::launch::async, [] { return std::make_unique<DemoSignal>(); });
+
     const std::unique_ptr<Effect> effect = loadEffect(o.bundlePath);
     const std::vector<ParamInfo> params = effect->GetParams();
     if (o.listParams)
@@ -73,7 +79,7 @@ int Run(const std::vector<std::string>& args, const EffectLoader& loadEffect, st
     std::unique_ptr<FrameSource> source;
     int inputFormat = 0;
     if (o.demo)
-        source = std::make_unique<DemoSignal>();
+        source = demo.get();
     else
     {
         auto reader = std::make_unique<SoundFileReader>(o.inputPath);
