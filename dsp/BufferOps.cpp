@@ -33,10 +33,13 @@ void ComplexMagnitudes(FwTypedBuf<double>& dst, const FwTypedBuf<double>& src, i
 {
     const int m = std::max(0, std::min(count, src.GetSize() / 2));
     const int got = ResizeTo(dst, m);
-    const double* s = src.Get();
-    double* d = dst.Get();
-    for (int i = 0; i < got && i < m; ++i)
-        d[i] = std::sqrt(s[2 * i] * s[2 * i] + s[2 * i + 1] * s[2 * i + 1]);
+    ComplexMagnitudesRange(dst.Get(), src.Get(), 0, std::min(got, m));
+}
+
+void ComplexMagnitudesRange(double* dst, const double* src, int begin, int end)
+{
+    for (int i = begin; i < end; ++i)
+        dst[i] = std::sqrt(src[2 * i] * src[2 * i] + src[2 * i + 1] * src[2 * i + 1]);
 }
 
 void KeepFirstHalfComplex(FwTypedBuf<double>& buf)

@@ -17,6 +17,10 @@ void ComplexMagnitudes(FwTypedBuf<double>& dst, const FwTypedBuf<double>& src);
 /// dst gets the magnitudes of the first count complex values of src (at most all of them).
 void ComplexMagnitudes(FwTypedBuf<double>& dst, const FwTypedBuf<double>& src, int count);
 
+/// dst[i] = sqrt(re^2 + im^2) of complex value i of src (interleaved re, im), for i from begin
+/// to end - 1: the one formula every magnitude of the project is worked out with.
+void ComplexMagnitudesRange(double* dst, const double* src, int begin, int end);
+
 /// Cuts a complex buffer of m values to its first m / 2 values (bins 0 ... m/2 - 1).
 void KeepFirstHalfComplex(FwTypedBuf<double>& buf);
 

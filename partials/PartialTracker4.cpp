@@ -156,6 +156,30 @@ void PartialTracker4::SetSpectrum(const FwTypedBuf<double>& magnitudes,
                                   const FwTypedBuf<double>& phases)
 {
     CopyBuf(mDb, magnitudes);
+    mDbFromComplex = false;
+    StartFrame(phases);
+}
+
+void PartialTracker4::SetComplexSpectrum(const FwTypedBuf<double>& spectrum, int bins,
+                                         const FwTypedBuf<double>& phases)
+{
+    const int m = std::max(0, std::min(bins, spectrum.GetSize() / 2));
+    if (mComplex.Resize(2 * m) && mDb.Resize(m))
+    {
+        std::copy(spectrum.Get(), spectrum.Get() + 2 * m, mComplex.Get());
+        mDbFromComplex = true;
+    }
+    else
+    {
+        // Without room for the values the frame falls back to the whole magnitude pass.
+        ComplexMagnitudes(mDb, spectrum, m);
+        mDbFromComplex = false;
+    }
+    StartFrame(phases);
+}
+
+void PartialTracker4::StartFrame(const FwTypedBuf<double>& phases)
+{
     CopyBuf(mPhases, phases);
     const int m = mDb.GetSize();
     mDbCount = 0;
@@ -184,6 +208,9 @@ void PartialTracker4::WarpUpTo(int count) const
     const int sources = mMel.SourceValuesFor(count);
     if (sources > mDbCount)
     {
+        if (mDbFromComplex)
+            ComplexMagnitudesRange(mDb.Get(), mComplex.Get(), mDbCount,
+                                   std::min(sources, mDb.GetSize()));
         AmpToDbRange(mDb, mDbCount, sources, kMinAmp, kFloorDb);
         mDbCount = sources;
     }

@@ -68,6 +68,13 @@ public:
     /// warped dB spectrum. Audio thread, no allocation after the first frame.
     void SetSpectrum(const FwTypedBuf<double>& magnitudes, const FwTypedBuf<double>& phases);
 
+    /// The same as SetSpectrum with the magnitudes of the first `bins` complex values of
+    /// spectrum (interleaved re, im; at most all of them): the magnitudes are worked out only
+    /// for the bins the peak search reads, the others when the whole warped spectrum is asked
+    /// for. Audio thread, no allocation after the first frame.
+    void SetComplexSpectrum(const FwTypedBuf<double>& spectrum, int bins,
+                            const FwTypedBuf<double>& phases);
+
     /// Takes an already warped dB spectrum and its phases, for owners that warp themselves.
     void SetWarpedSpectrum(const FwTypedBuf<double>& warpedDb, const FwTypedBuf<double>& phases);
 
@@ -128,13 +135,19 @@ private:
     /// magnitudes those bins are made of.
     void WarpUpTo(int count) const;
 
+    /// Takes the phases and warps what the peak search reads, once mDb holds the frame.
+    void StartFrame(const FwTypedBuf<double>& phases);
+
     MelResampler mMel; ///< prepared on every reset for the frame's geometry
     // The warped spectrum and the dB values are filled from the bottom as far as they have been
-    // asked for (see WarpUpTo): counts of the bins done so far.
+    // asked for (see WarpUpTo): counts of the bins done so far. After SetComplexSpectrum the
+    // dB values' magnitudes are worked out from mComplex as they are reached.
     mutable FwTypedBuf<double> mWarped;
     mutable FwTypedBuf<double> mDb;
     mutable int mWarpedCount = 0;
     mutable int mDbCount = 0;
+    FwTypedBuf<double> mComplex;
+    bool mDbFromComplex = false;
     FwTypedBuf<double> mPhases;
 
     // Per-frame working lists, kept to reuse their storage.

@@ -63,15 +63,15 @@ void SubraProcess2::OnSpectrum(FwTypedBuf<double>* spectrum, FwTypedBuf<double>*
     if (!spectrum)
         return;
     // The tracker reads the bins below half the transform size (up to the Nyquist frequency).
-    ComplexMagnitudes(magnitudes, *spectrum, spectrum->GetSize() / 2 / 2);
+    const int bins = spectrum->GetSize() / 2 / 2;
     // The phases are not measured: they stay zero, cleared only when their length changes.
-    if (phases.GetSize() != magnitudes.GetSize())
+    if (phases.GetSize() != bins)
     {
-        phases.Resize(magnitudes.GetSize());
+        phases.Resize(bins);
         Zero(phases);
     }
 
-    tracker->SetSpectrum(magnitudes, phases);
+    tracker->SetComplexSpectrum(*spectrum, bins, phases);
     tracker->AnalyzeFrame();
     tracker->TrackFrame();
 }

@@ -8,7 +8,6 @@
 #include "ScopedFlushDenormals.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace
@@ -43,8 +42,9 @@ void CopyHostChannel(FwTypedBuf<double>& buf, const double* src, int frames)
     if (!buf.Resize(frames))
         throw std::bad_alloc();
     double* dst = buf.Get();
+    // x - x is 0 exactly for finite x and NaN otherwise: a test the compiler can vectorize.
     for (int i = 0; i < frames; ++i)
-        dst[i] = std::isfinite(src[i]) ? src[i] : 0.0;
+        dst[i] = src[i] - src[i] == 0.0 ? src[i] : 0.0;
 }
 } // namespace
 
