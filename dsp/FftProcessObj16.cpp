@@ -63,6 +63,12 @@ void FftProcessObj16::ForChannels(int channel, Setter set)
         set(*c);
 }
 
+void FftProcessObj16::SetMaxBlockSize(int frames)
+{
+    for (auto& c : channels)
+        c->SetMaxBlockSize(frames);
+}
+
 void FftProcessObj16::SetAnalysisWindow(int channel, int type)
 {
     ForChannels(channel, [type](ProcessObjChannel& c) { c.SetAnalysisWindowType(type); });

@@ -82,6 +82,10 @@ public:
     /// Appends buffer j to the input FIFO of channel firstChannel + j.
     virtual void AddSamplesAt(int firstChannel, const ChannelList& buffers);
 
+    /// Blocks of up to `frames` samples are coming (0: not known): every channel's FIFOs get
+    /// the room they need for them, and no more. Main thread, never while audio runs.
+    void SetMaxBlockSize(int frames);
+
     /// The delay in samples between input and output, whatever the block size.
     int LatencyFor(int blockSize) const;
 

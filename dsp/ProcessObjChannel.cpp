@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -18,6 +19,20 @@ void Reserve(FwTypedBuf<double>& buf, int n)
     const int length = buf.GetSize();
     if (n > length && buf.Resize(n))
         buf.Resize(length);
+}
+
+// Gives buf storage for room values (or what it holds, if more) with its values kept: unlike a
+// Resize this also gives memory back. Without the memory buf stays as it is.
+void FitStorage(FwTypedBuf<double>& buf, int room)
+{
+    const int held = buf.GetSize();
+    FwTypedBuf<double> fresh;
+    if (!fresh.Resize(std::max(room, held)))
+        return;
+    if (held > 0)
+        std::memcpy(fresh.Get(), buf.Get(), sizeof(double) * static_cast<size_t>(held));
+    fresh.Resize(held);
+    buf = std::move(fresh);
 }
 
 // buf = n zeros.
@@ -61,14 +76,14 @@ void ProcessObjChannel::ResetState()
     BuildWindows();
 
     inputFifo.Resize(0);
-    Reserve(inputFifo, 2 * m);
+    Reserve(inputFifo, InputRoom());
     MakeZeros(resultBuf, n);
     Reserve(resultBuf, m);
     // Frames are added into the first N places only (the hop shifts within them), so N is
     // all the accumulator ever holds, oversampled or not.
     MakeZeros(overlapAddBuf, n);
     outputFifo.Resize(0);
-    Reserve(outputFifo, 2 * m);
+    Reserve(outputFifo, OutputRoom());
     MakeZeros(spectrumBuf, 2 * m);
     Reserve(frameBuf, m);
     Reserve(fftWork, 2 * m);
@@ -79,6 +94,26 @@ void ProcessObjChannel::ResetState()
 
     latencyLeft = latency;
     notEnoughSamples = false;
+}
+
+int ProcessObjChannel::InputRoom() const
+{
+    // Hops run while a frame's worth is waiting, so fewer than N samples wait for the next block.
+    return maxBlock > 0 ? FrameSize() - 1 + maxBlock : 2 * FrameSize() * Oversampling();
+}
+
+int ProcessObjChannel::OutputRoom() const
+{
+    // Each block takes out as much as it brought in once the latency has passed, and the hops
+    // never run more than one hop ahead of that.
+    return maxBlock > 0 ? maxBlock + hopSize : 2 * FrameSize() * Oversampling();
+}
+
+void ProcessObjChannel::SetMaxBlockSize(int frames)
+{
+    maxBlock = std::max(0, frames);
+    FitStorage(inputFifo, InputRoom());
+    FitStorage(outputFifo, OutputRoom());
 }
 
 void ProcessObjChannel::SetAnalysisWindowType(int type)

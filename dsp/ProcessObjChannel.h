@@ -31,6 +31,11 @@ public:
     /// ever grow: with the geometry unchanged nothing is allocated.
     virtual void ResetState();
 
+    /// Blocks of up to `frames` samples are coming (0: not known). The FIFOs get the room such
+    /// blocks need and give back what larger blocks took, keeping what they hold. Main thread,
+    /// never while audio runs.
+    void SetMaxBlockSize(int frames);
+
     void SetAnalysisWindowType(int type);
     void SetSynthesisWindowType(int type);
     void SetKeepEnergy(bool keep) { keepEnergy = keep; }
@@ -97,6 +102,10 @@ private:
     int latency;
     int latencyLeft;
     bool notEnoughSamples = false;
+    int maxBlock = 0; // longest block announced, 0 when not known
+    /// Samples the input and output FIFOs can come to hold with blocks of up to maxBlock.
+    int InputRoom() const;
+    int OutputRoom() const;
     ProcessObjChannel* sideChainPartner = nullptr; // not owned
 
     // Work buffers kept across hops so that the hop loop does not allocate.

@@ -64,8 +64,9 @@ public:
     /// Upper limit of the peak search in Hz; 0 or less searches the whole spectrum.
     void SetMaxFrequency(double hz) { mMaxFrequency = hz; }
 
-    /// Takes the linear magnitudes and the phases of one frame (M bins each) and builds the
-    /// warped dB spectrum. Audio thread, no allocation after the first frame.
+    /// Takes the linear magnitudes and the phases of one frame (M bins each; a peak whose bin
+    /// has no phase given, e.g. with no phases at all, gets phase 0) and builds the warped dB
+    /// spectrum. Audio thread, no allocation after the first frame.
     void SetSpectrum(const FwTypedBuf<double>& magnitudes, const FwTypedBuf<double>& phases);
 
     /// The same as SetSpectrum with the magnitudes of the first `bins` complex values of

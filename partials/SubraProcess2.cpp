@@ -64,14 +64,8 @@ void SubraProcess2::OnSpectrum(FwTypedBuf<double>* spectrum, FwTypedBuf<double>*
         return;
     // The tracker reads the bins below half the transform size (up to the Nyquist frequency).
     const int bins = spectrum->GetSize() / 2 / 2;
-    // The phases are not measured: they stay zero, cleared only when their length changes.
-    if (phases.GetSize() != bins)
-    {
-        phases.Resize(bins);
-        Zero(phases);
-    }
-
-    tracker->SetComplexSpectrum(*spectrum, bins, phases);
+    // The phases are not measured: with none given the tracker takes every phase as zero.
+    tracker->SetComplexSpectrum(*spectrum, bins, noPhases);
     tracker->AnalyzeFrame();
     tracker->TrackFrame();
 }

@@ -61,7 +61,6 @@ public:
     /// Feeds the frame's magnitude spectrum to the tracker; the spectrum is not changed.
     /// Audio thread.
     void OnSpectrum(FwTypedBuf<double>* spectrum, FwTypedBuf<double>* scSpectrum) override;
-    bool ReadsSpectrumOnly() const override { return true; }
     /// Adds the phantom harmonics, the low band and the sub-octave sine to the frame.
     /// Audio thread.
     void OnResultPreOverlapAdd(FwTypedBuf<double>* result, FwTypedBuf<double>* scResult) override;
@@ -108,7 +107,7 @@ private:
     bool adaptivePhantom = false;
 
     // Per-frame working buffers, kept to reuse their storage.
-    FwTypedBuf<double> phases;
+    const FwTypedBuf<double> noPhases; ///< stays empty
     /// Capacity reserved for the per-frame lists, so they do not grow while audio runs.
     static constexpr size_t kExpectedTracked = 160;
 

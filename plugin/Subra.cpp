@@ -119,7 +119,16 @@ void Subra::BuildProcessingGraph()
     fftObj->SetAnalysisWindow(-1, kWindowHann);
     fftObj->SetSynthesisWindow(-1, kWindowHann);
     fftObj->SetKeepEnergy(-1, false);
+    fftObj->SetMaxBlockSize(GetBlockSize());
     ReportEngineLatency();
+}
+
+void Subra::SetBlockSize(int frames)
+{
+    IAudioPluginBinding::SetBlockSize(frames);
+    FwMutexLock lock(GetMutex());
+    if (fftObj)
+        fftObj->SetMaxBlockSize(GetBlockSize());
 }
 
 void Subra::ReportEngineLatency()

@@ -44,6 +44,9 @@ public:
     /// The block path. Audio thread, called with the plugin mutex held; allocates only when a
     /// block is longer than any before it.
     void ProcessBlock(double** inputs, double** outputs, int frameCount) override;
+    /// Takes the new block size and sizes the transform's FIFOs for it. Main thread, as the
+    /// binding's own.
+    void SetBlockSize(int frames) override;
     /// Rates whose buffer length the transform can take. Any thread.
     bool SupportsSampleRate(double hz) const override;
     /// The plugin ignores editor size changes. Main thread only.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <complex>
 #include <string>
 
@@ -97,6 +98,39 @@ TEST(FftProcessObj16, BlockSizeDoesNotChangeTheOutputStream)
             EXPECT_EQ(streams[i], streams[0]) << "block size case " << i;
         EXPECT_NE(streams[0][0], streams[0][1]); // the channels stay apart
     }
+}
+
+// Announcing a block size resizes the FIFOs' storage while they hold samples (a host may change
+// its block size between two renders): what they hold must go on, so the stream is the one
+// that no announcement gives.
+TEST(FftProcessObj16, AnnouncedBlockSizesKeepTheStream)
+{
+    const int n = 2048, total = 8 * n;
+    const std::vector<Signal> x = {Noise(total, 23u), Noise(total, 24u)};
+    FftProcessObj16 plain({}, 2, 0, {n, 4, 1, 44100.0});
+    UsePluginWindows(plain, true);
+    const std::vector<Signal> expected = RunStream(plain, x, 300);
+
+    FftProcessObj16 engine({}, 2, 0, {n, 4, 1, 44100.0});
+    UsePluginWindows(engine, true);
+    std::vector<Signal> got(2);
+    int start = 0;
+    // Larger than the frame, as small as a sample, back to a usual size; each announced while
+    // the FIFOs hold the samples of the blocks before.
+    for (int block : {4096, 1, 512, 300})
+    {
+        engine.SetMaxBlockSize(block);
+        const int end = std::min(total, start + 2 * n + 100);
+        std::vector<Signal> part(2);
+        for (size_t c = 0; c < 2; ++c)
+            part[c].assign(x[c].begin() + start, x[c].begin() + end);
+        const std::vector<Signal> out = RunStream(engine, part, block);
+        for (size_t c = 0; c < 2; ++c)
+            got[c].insert(got[c].end(), out[c].begin(), out[c].end());
+        start = end;
+    }
+    ASSERT_EQ(start, total);
+    EXPECT_EQ(got, expected);
 }
 
 TEST(FftProcessObj16, OversampledTransformReconstructsTheSameSignal)
