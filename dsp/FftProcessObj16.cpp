@@ -173,6 +173,19 @@ void FftProcessObj16::RunHop()
     const auto spectrum = [](ProcessObjChannel& c) { return c.GetSpectrum(); };
     const auto result = [](ProcessObjChannel& c) { return c.GetResult(); };
 
+    // Channels hand their spectra to each other (side chains) and to the multichannel
+    // processors, which may read every bin: the bins read are the most any reader reads.
+    int binsRead = multiProcessors.empty() ? 0 : -1;
+    const int bins = geometry.bufferSize * std::max(1, geometry.oversampling);
+    for (const auto& c : channels)
+    {
+        const ProcessObj* obj = c->GetProcessObj();
+        if (obj && binsRead >= 0)
+            binsRead = std::max(binsRead, obj->SpectrumBinsRead(bins));
+    }
+    for (const auto& c : channels)
+        c->SetSpectrumBinsRead(binsRead);
+
     stage(&ProcessObjChannel::StageFrame);
     multiStage(fifo, &FftProcessObj16::MultiAfterFrame);
     stage(&ProcessObjChannel::StageAnalysisWindow);

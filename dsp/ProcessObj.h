@@ -41,6 +41,10 @@ public:
     /// Stage 4: the complex spectrum in natural bin order (bufferSize x oversampling bins,
     /// both halves); may be modified.
     virtual void OnSpectrum(FwTypedBuf<double>* spectrum, FwTypedBuf<double>* scSpectrum);
+    /// How many of the first bins OnSpectrum reads, of the `bins` the transform gives (in its
+    /// own spectrum and a partner's). Where the inverse transform is skipped, the channels put
+    /// only as many bins in order as anyone reads; the others keep whatever they held.
+    virtual int SpectrumBinsRead(int bins) const { return bins; }
     /// Stage 5: the resynthesized frame, before level rescaling and the synthesis window.
     virtual void OnResynthFrame(FwTypedBuf<double>* result, FwTypedBuf<double>* scResult);
     /// Stage 6: the resynthesized frame after level rescaling, before the synthesis window. The

@@ -268,7 +268,9 @@ void ProcessObjChannel::StageTransform()
     Fft(work, m, false);
     double* spectrum = spectrumBuf.Get();
     const std::uint32_t* perm = FftPermRun(m);
-    for (int k = 0; k < m; ++k)
+    // Bins are put in order only as far as anyone reads them (all of them for the inverse).
+    const int inOrder = skipInverse && spectrumBinsRead >= 0 ? std::min(m, spectrumBinsRead) : m;
+    for (int k = 0; k < inOrder; ++k)
     {
         const int p = perm ? static_cast<int>(perm[k]) : k;
         spectrum[2 * k] = work[2 * p];

@@ -42,6 +42,9 @@ public:
     void SetNoTransform(bool skip) { noTransform = skip; }
     void SetSkipInverse(bool skip) { skipInverse = skip; }
     void SetSideChainPartner(ProcessObjChannel* partner) { sideChainPartner = partner; }
+    /// Told by the engine before each hop: how many of the spectrum's first bins anyone reads
+    /// (negative: all of them). Only with the inverse skipped may the others be left unset.
+    void SetSpectrumBinsRead(int bins) { spectrumBinsRead = bins; }
     ProcessObj* GetProcessObj() const { return processObj; }
     ProcessObjChannel* GetSideChainPartner() const { return sideChainPartner; }
 
@@ -102,6 +105,7 @@ private:
     int latency;
     int latencyLeft;
     bool notEnoughSamples = false;
+    int spectrumBinsRead = -1;
     int maxBlock = 0; // longest block announced, 0 when not known
     /// Samples the input and output FIFOs can come to hold with blocks of up to maxBlock.
     int InputRoom() const;

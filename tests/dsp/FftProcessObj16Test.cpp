@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "FftProcessObj16.h"
+#include "MultichannelProcessObj.h"
 #include "ProcessObj.h"
 #include "WindowType.h"
 
@@ -131,6 +132,59 @@ TEST(FftProcessObj16, AnnouncedBlockSizesKeepTheStream)
     }
     ASSERT_EQ(start, total);
     EXPECT_EQ(got, expected);
+}
+
+// Reads the first `reads` bins of each spectrum it is handed and keeps them.
+class BinReader : public ProcessObj
+{
+public:
+    BinReader(const StftGeometry& g, int reads) : ProcessObj(g), reads(reads) {}
+    void OnSpectrum(FwTypedBuf<double>* spectrum, FwTypedBuf<double>* /*sc*/) override
+    {
+        seen.emplace_back(spectrum->Get(), spectrum->Get() + spectrum->GetSize());
+    }
+    int SpectrumBinsRead(int bins) const override { return std::min(bins, reads); }
+
+    const int reads;
+    std::vector<std::vector<double>> seen; // every hop's spectrum, interleaved
+};
+
+// With the inverse skipped the bins are put in order only as far as they are read; with the
+// inverse, or a multichannel processor that may read any bin, all of them.
+TEST(FftProcessObj16, SpectrumBinsAreInOrderAsFarAsAnyoneReadsThem)
+{
+    const StftGeometry g{256, 4, 1, 44100.0};
+    const Signal x = Noise(6 * g.bufferSize, 51u);
+    const auto run = [&](int reads, bool skipInverse, bool multi) {
+        BinReader reader(g, reads);
+        MultichannelProcessObj anyBin;
+        FftProcessObj16 engine({&reader}, 1, 0, g);
+        engine.SetSkipInverse(-1, skipInverse);
+        if (multi)
+            engine.AddMultichannelProcessor(&anyBin);
+        RunStream(engine, {x}, 100);
+        return reader.seen;
+    };
+    const auto all = run(g.bufferSize, false, false);
+    ASSERT_GE(all.size(), 4u);
+    const struct
+    {
+        int reads;
+        bool skipInverse, multi;
+        int inOrder; // bins that must equal the full spectrum's
+    } cases[] = {
+        {40, true, false, 40}, {40, false, false, 256}, {40, true, true, 256}, {0, true, false, 0}};
+    for (const auto& c : cases)
+    {
+        const auto seen = run(c.reads, c.skipInverse, c.multi);
+        ASSERT_EQ(seen.size(), all.size());
+        for (size_t hop = 0; hop < all.size(); ++hop)
+            for (int i = 0; i < 2 * c.inOrder; ++i)
+                ASSERT_EQ(seen[hop][i], all[hop][i]) << c.reads << " bins read, hop " << hop;
+    }
+    // Bins nobody reads are really left out, or this test could not tell.
+    const auto partial = run(40, true, false);
+    EXPECT_NE(partial.back(), all.back());
 }
 
 TEST(FftProcessObj16, OversampledTransformReconstructsTheSameSignal)
