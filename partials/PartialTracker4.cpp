@@ -160,19 +160,28 @@ void PartialTracker4::SetSpectrum(const FwTypedBuf<double>& magnitudes,
     StartFrame(phases);
 }
 
-void PartialTracker4::SetComplexSpectrum(const FwTypedBuf<double>& spectrum, int bins,
+int PartialTracker4::SpectrumBinsRead(int bins) const
+{
+    // A spectrum of another size is warped afresh, and all of it may be read.
+    if (bins < 0 || !mMel.IsPreparedFor(bins, HzPerBin()))
+        return std::max(0, bins);
+    return std::min(bins, mMel.SourceValuesFor(std::min(bins, SearchLimitBin(bins) + 2)));
+}
+
+void PartialTracker4::SetComplexSpectrum(const FwTypedBuf<double>& spectrum, int bins, int given,
                                          const FwTypedBuf<double>& phases)
 {
-    const int m = std::max(0, std::min(bins, spectrum.GetSize() / 2));
-    if (mComplex.Resize(2 * m) && mDb.Resize(m))
+    const int m = std::max(0, bins);
+    const int values = std::max(0, std::min({given, m, spectrum.GetSize() / 2}));
+    if (mComplex.Resize(2 * values) && mDb.Resize(m))
     {
-        std::copy(spectrum.Get(), spectrum.Get() + 2 * m, mComplex.Get());
+        std::copy(spectrum.Get(), spectrum.Get() + 2 * values, mComplex.Get());
         mDbFromComplex = true;
     }
     else
     {
-        // Without room for the values the frame falls back to the whole magnitude pass.
-        ComplexMagnitudes(mDb, spectrum, m);
+        // Without room for the values the frame falls back to the magnitudes of those given.
+        ComplexMagnitudes(mDb, spectrum, values);
         mDbFromComplex = false;
     }
     StartFrame(phases);
@@ -209,8 +218,13 @@ void PartialTracker4::WarpUpTo(int count) const
     if (sources > mDbCount)
     {
         if (mDbFromComplex)
-            ComplexMagnitudesRange(mDb.Get(), mComplex.Get(), mDbCount,
-                                   std::min(sources, mDb.GetSize()));
+        {
+            const int end = std::min(sources, mDb.GetSize());
+            const int given = std::min(end, mComplex.GetSize() / 2);
+            ComplexMagnitudesRange(mDb.Get(), mComplex.Get(), mDbCount, given);
+            for (int i = std::max(mDbCount, given); i < end; ++i)
+                mDb[i] = 0.0; // bins not given read as silence
+        }
         AmpToDbRange(mDb, mDbCount, sources, kMinAmp, kFloorDb);
         mDbCount = sources;
     }

@@ -69,11 +69,15 @@ public:
     /// spectrum. Audio thread, no allocation after the first frame.
     void SetSpectrum(const FwTypedBuf<double>& magnitudes, const FwTypedBuf<double>& phases);
 
-    /// The same as SetSpectrum with the magnitudes of the first `bins` complex values of
-    /// spectrum (interleaved re, im; at most all of them): the magnitudes are worked out only
-    /// for the bins the peak search reads, the others when the whole warped spectrum is asked
-    /// for. Audio thread, no allocation after the first frame.
-    void SetComplexSpectrum(const FwTypedBuf<double>& spectrum, int bins,
+    /// The first bins of a spectrum of `bins` bins whose magnitudes the peak search reads.
+    int SpectrumBinsRead(int bins) const;
+
+    /// The same as SetSpectrum with the magnitudes of a spectrum of `bins` bins of which the
+    /// first `given` are in spectrum (interleaved re, im); bins not given read as silence, so
+    /// an owner gives at least SpectrumBinsRead(bins) of them. The magnitudes are worked out
+    /// only for the bins the peak search reads, the others when the whole warped spectrum is
+    /// asked for. Audio thread, no allocation after the first frame.
+    void SetComplexSpectrum(const FwTypedBuf<double>& spectrum, int bins, int given,
                             const FwTypedBuf<double>& phases);
 
     /// Takes an already warped dB spectrum and its phases, for owners that warp themselves.

@@ -65,9 +65,14 @@ void SubraProcess2::OnSpectrum(FwTypedBuf<double>* spectrum, FwTypedBuf<double>*
     // The tracker reads the bins below half the transform size (up to the Nyquist frequency).
     const int bins = spectrum->GetSize() / 2 / 2;
     // The phases are not measured: with none given the tracker takes every phase as zero.
-    tracker->SetComplexSpectrum(*spectrum, bins, noPhases);
+    tracker->SetComplexSpectrum(*spectrum, bins, tracker->SpectrumBinsRead(bins), noPhases);
     tracker->AnalyzeFrame();
     tracker->TrackFrame();
+}
+
+int SubraProcess2::SpectrumBinsRead(int bins) const
+{
+    return tracker->SpectrumBinsRead(bins / 2);
 }
 
 void SubraProcess2::MakePhantomPartials(const std::vector<Partial>& partials,

@@ -61,8 +61,8 @@ public:
     /// Feeds the frame's magnitude spectrum to the tracker; the spectrum is not changed.
     /// Audio thread.
     void OnSpectrum(FwTypedBuf<double>* spectrum, FwTypedBuf<double>* scSpectrum) override;
-    /// The bins below half the transform size: those the tracker is given.
-    int SpectrumBinsRead(int bins) const override { return bins / 2; }
+    /// Of the bins below half the transform size, those whose magnitudes the tracker reads.
+    int SpectrumBinsRead(int bins) const override;
     /// Adds the phantom harmonics, the low band and the sub-octave sine to the frame.
     /// Audio thread.
     void OnResultPreOverlapAdd(FwTypedBuf<double>* result, FwTypedBuf<double>* scResult) override;

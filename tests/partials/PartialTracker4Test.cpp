@@ -346,37 +346,50 @@ TEST(PartialTracker4, FindsLowSinesInARealSpectrum)
 }
 
 // The complex spectrum gives the same frame as its magnitudes: the same peaks, and the same
-// whole warped spectrum, whose upper bins are worked out only when it is asked for.
+// warped spectrum, whose upper bins are worked out only when it is asked for. Given only the
+// bins the search reads, the peaks are still the same, and so is the warped spectrum as far as
+// the search reads it; above, the bins not given read as silence.
 TEST(PartialTracker4, ComplexSpectrumGivesTheFrameOfItsMagnitudes)
 {
     const FwTypedBuf<double> spectrum = testsig::EngineSpectrum(
         testsig::Sines(kN, kRate, {{55.0, 0.3}, {180.0, 0.1}, {3000.0, 0.2}}));
     FwTypedBuf<double> magnitudes;
     ComplexMagnitudes(magnitudes, spectrum, kM);
-    PartialTracker4 fromMagnitudes = MakeTracker(-100.0), fromComplex = MakeTracker(-100.0);
+    PartialTracker4 fromMagnitudes = MakeTracker(-100.0);
     fromMagnitudes.SetSpectrum(magnitudes, testsig::Zeros(kM));
-    fromComplex.SetComplexSpectrum(spectrum, kM, testsig::Zeros(kM));
     fromMagnitudes.AnalyzeFrame();
-    fromComplex.AnalyzeFrame();
     const std::vector<Partial>& a = fromMagnitudes.GetCurrentPartials();
-    const std::vector<Partial>& b = fromComplex.GetCurrentPartials();
     ASSERT_EQ(a.size(), 2u);
-    ASSERT_EQ(b.size(), a.size());
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        EXPECT_EQ(b[i].freq, a[i].freq);
-        EXPECT_EQ(b[i].ampDb, a[i].ampDb);
-    }
     const FwTypedBuf<double>& wa = fromMagnitudes.GetWarpedSpectrum();
-    const FwTypedBuf<double>& wb = fromComplex.GetWarpedSpectrum();
-    ASSERT_EQ(wb.GetSize(), kM);
     ASSERT_EQ(wa.GetSize(), kM);
-    for (int i = 0; i < kM; ++i)
-        ASSERT_EQ(wb[i], wa[i]) << "warped bin " << i;
-    // The 3 kHz tone lies above the search: its bins were reached only by the request.
-    const int toneBin = static_cast<int>(std::lround(fromComplex.HzToWarpedBin(3000.0)));
-    EXPECT_GT(toneBin, fromComplex.SearchLimitBin(kM) + 2);
-    EXPECT_GT(wb[toneBin], -60.0);
+    const int toneBin = static_cast<int>(std::lround(fromMagnitudes.HzToWarpedBin(3000.0)));
+    const int searched = fromMagnitudes.SearchLimitBin(kM) + 2;
+    ASSERT_GT(toneBin, searched); // the 3 kHz tone lies above the search
+
+    const int read = fromMagnitudes.SpectrumBinsRead(kM);
+    EXPECT_GT(read, 0);
+    EXPECT_LT(read, kM / 4);
+    for (int given : {kM, read})
+    {
+        PartialTracker4 fromComplex = MakeTracker(-100.0);
+        fromComplex.SetComplexSpectrum(spectrum, kM, given, testsig::Zeros(kM));
+        fromComplex.AnalyzeFrame();
+        const std::vector<Partial>& b = fromComplex.GetCurrentPartials();
+        ASSERT_EQ(b.size(), a.size()) << given;
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            EXPECT_EQ(b[i].freq, a[i].freq) << given;
+            EXPECT_EQ(b[i].ampDb, a[i].ampDb) << given;
+        }
+        const FwTypedBuf<double>& wb = fromComplex.GetWarpedSpectrum();
+        ASSERT_EQ(wb.GetSize(), kM);
+        for (int i = 0; i < (given == kM ? kM : searched); ++i)
+            ASSERT_EQ(wb[i], wa[i]) << "warped bin " << i << ", " << given << " bins given";
+        if (given == kM)
+            EXPECT_GT(wb[toneBin], -60.0);
+        else
+            EXPECT_EQ(wb[toneBin], -120.0);
+    }
 }
 
 // A spectrum far beyond any audio level (a finite input of about 1e103): the cubed weights of
