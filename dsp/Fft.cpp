@@ -109,6 +109,21 @@ void Fft(double* data, int n, bool inverse)
     RunTransform(data, n, inverse, t);
 }
 
+void FftLowBins(double* data, int n, int bins)
+{
+    if (!data)
+        return;
+    const FftTables& t = fft_detail::GetTables();
+#if SUBRA_FFT_WIDE
+    if (t.wide)
+    {
+        fft_detail::RunWideLowBins(data, n, bins, t);
+        return;
+    }
+#endif
+    RunTransformLowBins(data, n, bins, t);
+}
+
 const std::uint32_t* FftPermRun(int n)
 {
     if (n < 2 || n > kMaxSize || (n & (n - 1)) != 0)

@@ -17,6 +17,12 @@ void FftInit();
 /// Any thread, no allocation.
 void Fft(double* data, int n, bool inverse);
 
+/// The forward `Fft` as far as bins 0 ... bins - 1: those hold exactly what the whole transform
+/// gives them (at their scrambled positions), every other position holds unspecified values.
+/// Parts of the transform that reach none of those bins are left out. The same sizes as `Fft`.
+/// Any thread, no allocation.
+void FftLowBins(double* data, int n, int bins);
+
 /// Position of natural bin k (0 <= k < n) in the scrambled order of an n-point `Fft`. For a
 /// size or bin outside the transform's range the result is k itself, so that callers indexing
 /// with it stay within their own buffer.

@@ -7,6 +7,7 @@
 // own instruction set. Both copies perform the same additions and multiplications in the same
 // order, so they give the same numbers.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -50,6 +51,9 @@ const FftTables& GetTables();
 
 /// Runs the n-point transform with the AVX kernels (built only where the compiler can).
 void RunWide(double* data, int n, bool inverse, const FftTables& tables);
+
+/// The forward n-point transform as far as bins 0 ... bins - 1, with the AVX kernels.
+void RunWideLowBins(double* data, int n, int bins, const FftTables& tables);
 
 } // namespace fft_detail
 
@@ -350,6 +354,45 @@ void Transform(double* x, const FftTables& tables)
     Step<N, Inverse>(x, tables);
 }
 
+// Below this size a forward sub-transform is worked out whole, even when only some of its bins
+// are wanted: there is little left to leave out.
+constexpr int kSmallestPruned = 32;
+
+// floor(a / 4) for any sign.
+constexpr int FloorQuarter(int a)
+{
+    return a >= 0 ? a / 4 : -((-a + 3) / 4);
+}
+
+// The forward transform as far as its bins lo ... hi (lo > hi: none): a sub-transform none of
+// whose bins are wanted is left out, and every bin worked out takes the very operations of the
+// whole transform. The half holds the even bins, the third quarter the bins 4k - 1 and the last
+// quarter the bins 4k + 1. Bins near the top are not followed through the wrap of 4k - 1 at
+// k = 0: such a range is worked out whole.
+template <int N>
+void TransformBins(double* x, const FftTables& tables, int lo, int hi)
+{
+    if (lo > hi)
+        return;
+    if constexpr (N < kSmallestPruned)
+    {
+        Sub<N, false>(x, tables);
+    }
+    else
+    {
+        if (lo < 0 || hi >= N / 2 - 1)
+        {
+            Transform<N, false>(x, tables);
+            return;
+        }
+        Pass<N, ForwardButterfly>(x, tables);
+        TransformBins<N / 2>(x, tables, (lo + 1) / 2, hi / 2);
+        TransformBins<N / 4>(x + N, tables, FloorQuarter(lo + 1 + 3), FloorQuarter(hi + 1));
+        TransformBins<N / 4>(x + N + N / 2, tables, std::max(0, FloorQuarter(lo - 1 + 3)),
+                             FloorQuarter(hi - 1));
+    }
+}
+
 template <int N>
 void RunSize(double* x, bool inverse, const FftTables& tables)
 {
@@ -380,6 +423,30 @@ inline void RunTransform(double* data, int n, bool inverse, const FftTables& t)
     case 8192: RunSize<8192>(data, inverse, t); break;
     case 16384: RunSize<16384>(data, inverse, t); break;
     case 32768: RunSize<32768>(data, inverse, t); break;
+    default: break;
+    }
+    // clang-format on
+}
+
+// The forward n-point transform as far as bins 0 ... bins - 1; any other n leaves the data alone.
+inline void RunTransformLowBins(double* data, int n, int bins, const FftTables& t)
+{
+    const int hi = bins - 1;
+    // clang-format off
+    switch (n)
+    {
+    case 2: case 4: case 8: case 16: RunTransform(data, n, false, t); break;
+    case 32: TransformBins<32>(data, t, 0, hi); break;
+    case 64: TransformBins<64>(data, t, 0, hi); break;
+    case 128: TransformBins<128>(data, t, 0, hi); break;
+    case 256: TransformBins<256>(data, t, 0, hi); break;
+    case 512: TransformBins<512>(data, t, 0, hi); break;
+    case 1024: TransformBins<1024>(data, t, 0, hi); break;
+    case 2048: TransformBins<2048>(data, t, 0, hi); break;
+    case 4096: TransformBins<4096>(data, t, 0, hi); break;
+    case 8192: TransformBins<8192>(data, t, 0, hi); break;
+    case 16384: TransformBins<16384>(data, t, 0, hi); break;
+    case 32768: TransformBins<32768>(data, t, 0, hi); break;
     default: break;
     }
     // clang-format on

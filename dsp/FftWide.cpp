@@ -6,3 +6,8 @@ void fft_detail::RunWide(double* data, int n, bool inverse, const FftTables& tab
 {
     RunTransform(data, n, inverse, tables);
 }
+
+void fft_detail::RunWideLowBins(double* data, int n, int bins, const FftTables& tables)
+{
+    RunTransformLowBins(data, n, bins, tables);
+}

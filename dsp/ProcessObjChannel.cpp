@@ -265,11 +265,15 @@ void ProcessObjChannel::StageTransform()
         work[2 * i] = (powerOfTwo ? frame[i] * reciprocal : frame[i] / m) * os;
         work[2 * i + 1] = 0.0;
     }
-    Fft(work, m, false);
+    // Bins are worked out and put in order only as far as anyone reads them (all of them for
+    // the inverse).
+    const int inOrder = skipInverse && spectrumBinsRead >= 0 ? std::min(m, spectrumBinsRead) : m;
+    if (inOrder < m)
+        FftLowBins(work, m, inOrder);
+    else
+        Fft(work, m, false);
     double* spectrum = spectrumBuf.Get();
     const std::uint32_t* perm = FftPermRun(m);
-    // Bins are put in order only as far as anyone reads them (all of them for the inverse).
-    const int inOrder = skipInverse && spectrumBinsRead >= 0 ? std::min(m, spectrumBinsRead) : m;
     for (int k = 0; k < inOrder; ++k)
     {
         const int p = perm ? static_cast<int>(perm[k]) : k;

@@ -172,6 +172,37 @@ TEST_P(FftSizes, ForwardThenInverseGivesInputTimesN)
     EXPECT_LT(RelativeError(got, want), 1e-12) << "n = " << n;
 }
 
+// The low bins alone hold exactly what the whole transform gives them, for any count of bins;
+// with some left out the work really shrinks, so the other positions differ somewhere.
+TEST_P(FftSizes, LowBinsAreThoseOfTheWholeTransform)
+{
+    const int n = GetParam();
+    const std::vector<double> input = Interleave(RandomSignal(n, 5000u + static_cast<unsigned>(n)));
+    std::vector<double> whole = input;
+    Fft(whole.data(), n, false);
+    const fft_detail::FftTables& tables = fft_detail::GetTables();
+    for (int bins : {0, 1, 2, 3, 5, n / 16, n / 8 + 3, n / 4, n / 2 - 1, n / 2, n - 1, n})
+    {
+        if (bins < 0 || bins > n)
+            continue;
+        std::vector<double> low = input, baseline = input;
+        FftLowBins(low.data(), n, bins);
+        RunTransformLowBins(baseline.data(), n, bins, tables); // the build without AVX
+        for (int k = 0; k < bins; ++k)
+        {
+            const int p = FftPermIndex(n, k);
+            ASSERT_EQ(low[2 * p], whole[2 * p]) << "n = " << n << ", bin " << k << " of " << bins;
+            ASSERT_EQ(low[2 * p + 1], whole[2 * p + 1]) << "n = " << n << ", bin " << k;
+            ASSERT_EQ(baseline[2 * p], whole[2 * p]) << "n = " << n << ", bin " << k;
+            ASSERT_EQ(baseline[2 * p + 1], whole[2 * p + 1]) << "n = " << n << ", bin " << k;
+        }
+        if (n >= 64 && bins <= n / 8)
+        {
+            EXPECT_NE(low, whole) << "n = " << n << ", " << bins << " bins: nothing left out";
+        }
+    }
+}
+
 TEST_P(FftSizes, PermutationRunIsABijectionWithDcFirst)
 {
     const int n = GetParam();
