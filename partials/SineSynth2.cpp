@@ -105,16 +105,53 @@ void AddDirectGlides(double* dst, int n, const double* table, double w, Glide* g
         g[k].phi = phi[k];
 }
 
-/// Adds a hop of an oscillator at amplitude a and frequency f fading out to silence.
-template <int (*Index)(double)>
-void AddFadeOut(double* dst, int n, const double* table, double phi, double w, double a, double f)
+/// A vanished oscillator's fade to silence across a hop: its phase, amplitude and frequency.
+struct Fade
 {
+    double phi, a, f;
+};
+
+/// Position t (0 to 1) of sample s in a hop of n samples. A one-sample hop carries the full
+/// amplitude rather than dividing by zero.
+double FadePosition(int s, int n)
+{
+    return n >= 2 ? static_cast<double>(s) / (n - 1) : 0.0;
+}
+
+/// Adds a hop of an oscillator at amplitude a and frequency f fading out to silence, with the
+/// exact index for phases that have run far.
+void AddFarFadeOut(double* dst, int n, const double* table, const Fade& fade, double w)
+{
+    double phi = fade.phi;
     for (int s = 0; s < n; ++s)
     {
-        // A one-sample hop carries the full amplitude rather than dividing by zero.
-        const double t = n >= 2 ? static_cast<double>(s) / (n - 1) : 0.0;
-        dst[s] += (1.0 - t) * a * table[Index(phi)];
-        phi += w * f;
+        dst[s] += (1.0 - FadePosition(s, n)) * fade.a * table[SineSynth2::TableIndex(phi)];
+        phi += w * fade.f;
+    }
+}
+
+/// Adds the fades of K oscillators whose phases all stay in direct reach, each sample receiving
+/// them in list order as with one oscillator at a time (see AddDirectGlides).
+template <int K>
+void AddDirectFadeOuts(double* dst, int n, const double* table, double w, const Fade* g)
+{
+    double phi[K], a[K], f[K];
+    for (int k = 0; k < K; ++k)
+    {
+        phi[k] = g[k].phi;
+        a[k] = g[k].a;
+        f[k] = g[k].f;
+    }
+    for (int s = 0; s < n; ++s)
+    {
+        const double t = FadePosition(s, n);
+        double sum = dst[s];
+        for (int k = 0; k < K; ++k)
+        {
+            sum += (1.0 - t) * a[k] * table[DirectIndex(phi[k])];
+            phi[k] += w * f[k];
+        }
+        dst[s] = sum;
     }
 }
 } // namespace
@@ -261,6 +298,20 @@ void SineSynth2::ComputeHop(FwTypedBuf<double>& out)
     }
     renderLanes();
 
+    // Vanished oscillators fade out after them, grouped in the same way.
+    Fade fades[kLanes];
+    int fadeCount = 0;
+    auto renderFades = [&] {
+        if (fadeCount == 1)
+            AddDirectFadeOuts<1>(dst, n, table, w, fades);
+        else if (fadeCount == 2)
+            AddDirectFadeOuts<2>(dst, n, table, w, fades);
+        else if (fadeCount == 3)
+            AddDirectFadeOuts<3>(dst, n, table, w, fades);
+        else if (fadeCount == 4)
+            AddDirectFadeOuts<4>(dst, n, table, w, fades);
+        fadeCount = 0;
+    };
     for (const Partial& old : mPrevious)
     {
         bool continues = false;
@@ -275,11 +326,18 @@ void SineSynth2::ComputeHop(FwTypedBuf<double>& out)
         if (continues)
             continue;
 
-        const double a = DbToAmp(old.ampDb);
-        const double f = old.freq;
-        if (StaysDirect(old.phase, w, f, f, n))
-            AddFadeOut<DirectIndex>(dst, n, table, old.phase, w, a, f);
+        const Fade fade{old.phase, DbToAmp(old.ampDb), old.freq};
+        if (StaysDirect(fade.phi, w, fade.f, fade.f, n))
+        {
+            fades[fadeCount] = fade;
+            if (++fadeCount == kLanes)
+                renderFades();
+        }
         else
-            AddFadeOut<TableIndex>(dst, n, table, old.phase, w, a, f);
+        {
+            renderFades();
+            AddFarFadeOut(dst, n, table, fade, w);
+        }
     }
+    renderFades();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "SineSynth2.h"
 
+#include "Conversions.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,75 @@ TEST(SineSynth2, VanishedPartialRampsOutOverOneHop)
     // The hop after that carries nothing of it.
     for (double v : Hop(synth, {}))
         ASSERT_EQ(v, 0.0);
+}
+
+// Banks of oscillators render as one oscillator after another in list order, then the vanished
+// ones after another in theirs: gliding, fading in and fading out, in every grouping the
+// renderer may make of them, also with phases run so far that an oscillator renders alone.
+TEST(SineSynth2, BanksRenderAsOneOscillatorAfterAnother)
+{
+    const double* table = SineSynth2::SineTable();
+    const double w = 2.0 * testsig::kPi / kRate;
+    const struct
+    {
+        int oscillators; // in the first hop, ids 1 ... n
+        int vanishing;   // the first ones of them are gone in the second hop
+        int newcomers;   // fresh ids in the second hop, after the continuing ones
+        double farPhase; // given to every third oscillator, 0 for none
+    } cases[] = {{1, 0, 0, 0.0},  {4, 0, 1, 0.0},     {9, 3, 2, 0.0},
+                 {10, 6, 0, 0.0}, {10, 5, 3, 1.0e17}, {7, 7, 5, 3.0e15}};
+    for (const auto& c : cases)
+    {
+        std::vector<TP> first, second;
+        for (int i = 0; i < c.oscillators; ++i)
+            first.push_back(
+                Osc(i + 1, 45.0 * (i + 1), -3.0 * i, i % 3 == 2 ? c.farPhase : 0.1 * i));
+        for (int i = c.vanishing; i < c.oscillators; ++i)
+            second.push_back(Osc(i + 1, 47.0 * (i + 1), -2.0 * i - 1.0));
+        for (int i = 0; i < c.newcomers; ++i)
+            second.push_back(Osc(100 + i, 333.0 + 10.0 * i, -6.0, i % 3 == 2 ? c.farPhase : 0.2));
+
+        SineSynth2 synth(kN, 4, kRate);
+        Hop(synth, first);
+        const std::vector<SineSynth2::Partial> before = synth.GetCurrentPartials();
+        const std::vector<double> out = Hop(synth, second);
+
+        std::vector<double> ref(kHop, 0.0);
+        const auto previous = [&](std::int64_t id) -> const SineSynth2::Partial* {
+            for (const SineSynth2::Partial& p : before)
+                if (p.id == id)
+                    return &p;
+            return nullptr;
+        };
+        const double last = kHop - 1;
+        for (const TP& osc : second)
+        {
+            const SineSynth2::Partial* pred = previous(osc.id);
+            const double a1 = DbToAmp(osc.ampDb);
+            const double a0 = pred ? DbToAmp(pred->ampDb) : 0.0;
+            const double f0 = pred ? pred->freq : osc.freq;
+            double phi = pred ? pred->phase : osc.phase;
+            for (int s = 0; s < kHop; ++s)
+            {
+                ref[s] += (a0 + s * ((a1 - a0) / last)) * table[SineSynth2::TableIndex(phi)];
+                phi += w * (f0 + s * ((osc.freq - f0) / last));
+            }
+        }
+        for (int i = 0; i < c.vanishing; ++i)
+        {
+            const SineSynth2::Partial& old = before[static_cast<size_t>(i)];
+            const double a = DbToAmp(old.ampDb);
+            double phi = old.phase;
+            for (int s = 0; s < kHop; ++s)
+            {
+                ref[s] += (1.0 - s / last) * a * table[SineSynth2::TableIndex(phi)];
+                phi += w * old.freq;
+            }
+        }
+        for (int s = 0; s < kHop; ++s)
+            ASSERT_EQ(out[s], ref[s])
+                << c.oscillators << " oscillators, " << c.vanishing << " vanishing, sample " << s;
+    }
 }
 
 // 100 Hz then 110 Hz: the frequency sweeps linearly across the hop and the phase runs on.
