@@ -36,6 +36,9 @@ public:
             std::memset(mHeap.Get(), 0, static_cast<size_t>(mHeap.GetSize()));
     }
 
+    /// Exchanges contents and storage with other; nothing is copied or allocated.
+    void Swap(FwTypedBuf& other) noexcept { mHeap.Swap(other.mHeap); }
+
     T& operator[](int i) { return Get()[i]; }
     const T& operator[](int i) const { return Get()[i]; }
 

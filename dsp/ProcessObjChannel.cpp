@@ -79,9 +79,10 @@ void ProcessObjChannel::ResetState()
     Reserve(inputFifo, InputRoom());
     MakeZeros(resultBuf, n);
     Reserve(resultBuf, m);
-    // Frames are added into the first N places only (the hop shifts within them), so N is
-    // all the accumulator ever holds, oversampled or not.
+    // The accumulator is a ring of the N places the frames are added into, oversampled or not:
+    // each hop takes out its oldest values and clears their places for the next frame's end.
     MakeZeros(overlapAddBuf, n);
+    accStart = 0;
     outputFifo.Resize(0);
     Reserve(outputFifo, OutputRoom());
     MakeZeros(spectrumBuf, 2 * m);
@@ -295,10 +296,11 @@ void ProcessObjChannel::StageResynth()
     if (notEnoughSamples)
         return;
     // Without a transform there is no spectrum of this frame to invert, so the windowed frame
-    // itself goes on, as with skipInverse.
+    // itself goes on, as with skipInverse. Nothing reads the frame again before the next hop
+    // fills it anew, so the two buffers trade places instead of copying.
     if (skipInverse || noTransform)
     {
-        CopyBuf(resultBuf, frameBuf);
+        resultBuf.Swap(frameBuf);
     }
     else
     {
@@ -360,10 +362,14 @@ void ProcessObjChannel::StageOverlapAdd()
     const int n = FrameSize();
     if (resultBuf.GetSize() >= n && overlapAddBuf.GetSize() >= n)
     {
+        // The accumulator is a ring whose oldest value sits at accStart.
         double* acc = overlapAddBuf.Get();
         const double* result = resultBuf.Get();
-        for (int i = 0; i < n; ++i)
-            acc[i] += result[i];
+        const int toEnd = n - accStart;
+        for (int i = 0; i < toEnd; ++i)
+            acc[accStart + i] += result[i];
+        for (int i = toEnd; i < n; ++i)
+            acc[i - toEnd] += result[i];
     }
 }
 
@@ -377,18 +383,20 @@ void ProcessObjChannel::StageAdvance()
         return;
     if (!hopBuf.Resize(hopSize))
         return;
+    // The hop is the ring's oldest values, in two pieces where it wraps. Their places are
+    // cleared and become the end of the ring, where the next frame's last values go.
     double* acc = overlapAddBuf.Get();
-    std::memcpy(hopBuf.Get(), acc, sizeof(double) * static_cast<size_t>(hopSize));
+    const int n = FrameSize();
+    const size_t first = static_cast<size_t>(std::min(hopSize, n - accStart));
+    const size_t second = static_cast<size_t>(hopSize) - first;
+    std::memcpy(hopBuf.Get(), acc + accStart, sizeof(double) * first);
+    std::memcpy(hopBuf.Get() + first, acc, sizeof(double) * second);
+    std::memset(acc + accStart, 0, sizeof(double) * first);
+    std::memset(acc, 0, sizeof(double) * second);
+    accStart = (accStart + hopSize) % n;
     if (processObj)
         processObj->OnOutputHop(&hopBuf);
     Append(outputFifo, hopBuf.Get(), hopBuf.GetSize());
-    // Frames are added into the first N places only, so everything from N on is zero already:
-    // shifting the first N values by a hop and clearing the hop before N is the whole shift.
-    const int live = std::min(FrameSize(), length);
-    if (hopSize < live)
-        std::memmove(acc, acc + hopSize, sizeof(double) * static_cast<size_t>(live - hopSize));
-    const int cleared = std::max(0, live - hopSize);
-    std::memset(acc + cleared, 0, sizeof(double) * static_cast<size_t>(live - cleared));
 }
 
 bool ProcessObjChannel::GetOutputSamples(FwTypedBuf<double>* out, int n)

@@ -105,6 +105,7 @@ private:
     int latency;
     int latencyLeft;
     bool notEnoughSamples = false;
+    int accStart = 0; // where the oldest value of the overlap-add ring sits
     int spectrumBinsRead = -1;
     int maxBlock = 0; // longest block announced, 0 when not known
     /// Samples the input and output FIFOs can come to hold with blocks of up to maxBlock.
