@@ -53,7 +53,6 @@ void Subra::CollectChannelBuffers(double** inputs, double** outputs, int frameCo
     const int nMainInputs = NInChannels() - NSidechainChannels();
     const double* mainIn[2] = {nullptr, nullptr};
     const double* scIn[2] = {nullptr, nullptr};
-    const double* out[2] = {nullptr, nullptr};
     size_t nIn = 0, nSc = 0, nOut = 0;
 
     for (int i = 0; i < 2; ++i)
@@ -64,7 +63,7 @@ void Subra::CollectChannelBuffers(double** inputs, double** outputs, int frameCo
         if (i < NSidechainChannels() && InputConnected(sc) && inputs && inputs[sc])
             scIn[nSc++] = inputs[sc];
         if (OutputConnected(i) && outputs && outputs[i])
-            out[nOut++] = outputs[i];
+            ++nOut;
     }
 
     // Without any input the engine runs on silence for the outputs it feeds, so that its tail
@@ -84,8 +83,10 @@ void Subra::CollectChannelBuffers(double** inputs, double** outputs, int frameCo
     }
     for (size_t i = 0; i < nSc; ++i)
         CopyHostChannel(scBufs[i], scIn[i], frameCount);
+    // The engine overwrites every output sample, so the outputs only take the block's length.
     for (size_t i = 0; i < nOut; ++i)
-        CopyHostChannel(outBufs[i], out[i], frameCount);
+        if (!outBufs[i].Resize(frameCount))
+            throw std::bad_alloc();
 }
 
 void Subra::CopyToHostOutputs(double** outputs, int frameCount)
