@@ -51,9 +51,11 @@ public:
     /// Takes ownership of the control; returns its index.
     int AddControl(IControl* control);
     /// The bitmap of a resource id as a strip of frames. The first load of an id is cached for
-    /// the life of the process, whatever file a later request names. A file that cannot be
-    /// loaded gives a strip without bitmap, sized as a placeholder, and is remembered in
-    /// MissingResources; it is not cached, so nothing accumulates on repeated requests.
+    /// the life of the process, whatever file a later request names. Loading reads the file's
+    /// size only; its pixels are decoded once, when any editor first draws it. A file that
+    /// cannot be opened, or whose header cannot be read, gives a strip without bitmap, sized
+    /// as a placeholder, and is remembered in MissingResources; it is not cached, so nothing
+    /// accumulates on repeated requests.
     IBitmapStrip LoadStrip(int id, const char* fileName, int frames = 1);
     /// Stores the redraw mode and marks every control dirty.
     void SetStrictRedraw(bool strict);
@@ -61,7 +63,8 @@ public:
     void SetKeyCatcher(IControl* control);
     void SetMouseSpy(IControl* control) { mouseSpy = control; }
 
-    /// Files that could not be loaded, in the order they were asked for.
+    /// Files that could not be loaded, in the order they were asked for; then files whose
+    /// image data turned out damaged when this editor first drew them, each once.
     const std::vector<std::string>& MissingResources() const { return missing; }
 
     // ---- Values -------------------------------------------------------------------------
@@ -95,7 +98,8 @@ public:
     /// presenting failed.
     bool PaintArea(const IRECT& rect);
     /// Draws frame (from 1) of a strip into rect, clipped to the area being painted. A strip
-    /// without bitmap draws a crossed box, so a missing file shows instead of vanishing.
+    /// without bitmap, or whose bitmap cannot be decoded, draws a crossed box, so a missing or
+    /// damaged file shows instead of vanishing.
     bool DrawBitmap(const IBitmapStrip& strip, const IRECT& rect, int frame,
                     const IChannelBlend* blend);
     /// The area being painted; controls clip against it.
@@ -177,7 +181,9 @@ public:
     virtual void ShowCursor() {}
     virtual void UpdateTooltips() {}
     virtual bool ScreenSize(int* /*width*/, int* /*height*/) { return false; }
-    /// Loads a bitmap file of the bundle; null when it is missing or cannot be decoded.
+    /// Opens a bitmap file of the bundle; null when it is missing or its header cannot be read.
+    /// The bitmap may decode its pixels only when they are first asked for, from any editor's
+    /// thread: it must decode them once, whoever asks.
     virtual RasterIBitmap* LoadPlatformBitmap(int id, const char* fileName) = 0;
     /// Milliseconds of the clock that times double clicks and animations.
     virtual uint64_t ClockMs() { return WallClockMs(); }
@@ -193,6 +199,8 @@ private:
     void DrawControl(IControl* control);
     bool DrawOrMeasureText(IText* style, const char* str, IRECT* rect, bool measure);
     void DrawPlaceholder(const IRECT& rect, float weight);
+    /// Lists the file of a cached bitmap that has no pixels in MissingResources, once.
+    void NoteUndecodable(const RasterIBitmap* bitmap);
     IControl* CapturedOrUnder(int x, int y);
 
     FwMutex mutex;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -32,6 +33,7 @@ struct BitmapCache
     struct Entry
     {
         int id;
+        std::string fileName; // as first asked for, for the list of missing resources
         std::unique_ptr<RasterIBitmap> bitmap;
     };
     FwMutex mutex;
@@ -43,6 +45,14 @@ struct BitmapCache
             if (e.id == id)
                 return e.bitmap.get();
         return nullptr;
+    }
+
+    std::string FileOf(const RasterIBitmap* bitmap)
+    {
+        for (const Entry& e : entries)
+            if (e.bitmap.get() == bitmap)
+                return e.fileName;
+        return std::string();
     }
 };
 
@@ -147,8 +157,8 @@ IBitmapStrip IGraphics::LoadStrip(int id, const char* fileName, int frames)
     }
     if (!bitmap)
     {
-        // Decoding runs outside the lock; should another editor have stored the id meanwhile,
-        // its bitmap wins and this one is dropped.
+        // The file is opened outside the lock (its pixels are decoded on the first draw);
+        // should another editor have stored the id meanwhile, its bitmap wins.
         std::unique_ptr<RasterIBitmap> loaded(LoadPlatformBitmap(id, fileName));
         if (loaded)
         {
@@ -157,7 +167,7 @@ IBitmapStrip IGraphics::LoadStrip(int id, const char* fileName, int frames)
             if (!bitmap)
             {
                 bitmap = loaded.get();
-                cache.entries.push_back({id, std::move(loaded)});
+                cache.entries.push_back({id, fileName ? fileName : "", std::move(loaded)});
             }
         }
     }
@@ -179,8 +189,11 @@ bool IGraphics::DrawBitmap(const IBitmapStrip& strip, const IRECT& rect, int fra
     if (dest.W() <= 0 || dest.H() <= 0)
         return true;
     const float weight = blend ? blend->weight : 1.0f;
-    if (!strip.bitmap)
+    // Asking for the pixels decodes the file on the first draw of any editor of the process.
+    if (!strip.bitmap || !strip.bitmap->Bits())
     {
+        if (strip.bitmap)
+            NoteUndecodable(strip.bitmap);
         DrawPlaceholder(rect, weight);
         return true;
     }
@@ -199,6 +212,18 @@ bool IGraphics::DrawBitmap(const IBitmapStrip& strip, const IRECT& rect, int fra
     const int mode = blend ? blend->RasterMode() : kRasterUseSourceAlpha;
     RasterBlit(target, strip.bitmap, dest.L, dest.T, srcX, srcY, dest.W(), dest.H(), weight, mode);
     return true;
+}
+
+void IGraphics::NoteUndecodable(const RasterIBitmap* bitmap)
+{
+    BitmapCache& cache = Bitmaps();
+    std::string file;
+    {
+        FwMutexLock lock(cache.mutex);
+        file = cache.FileOf(bitmap);
+    }
+    if (std::find(missing.begin(), missing.end(), file) == missing.end())
+        missing.push_back(file);
 }
 
 void IGraphics::DrawPlaceholder(const IRECT& rect, float weight)

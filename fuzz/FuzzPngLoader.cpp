@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Decodes arbitrary bytes as a PNG, into a new bitmap and into one that is reused, and draws
-// whatever comes out.
+// whatever comes out; reads the header alone too, which must give the size of every image that
+// decodes.
 #include "GuardedBitmap.h"
 #include "RasterBlit.h"
 #include "RasterMemBitmap.h"
@@ -13,6 +14,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::unique_ptr<RasterIBitmap> bitmap(RasterLoadPngFromMemory(data, size));
+
+    int headerW = 0, headerH = 0;
+    const bool header = RasterReadPngSizeFromMemory(data, size, &headerW, &headerH);
+    if (header &&
+        (headerW < 1 || headerH < 1 || headerW > kRasterPngMaxSide || headerH > kRasterPngMaxSide ||
+         static_cast<long long>(headerW) * headerH > kRasterPngMaxPixels))
+        std::abort();
+    if (bitmap && (!header || headerW != bitmap->Width() || headerH != bitmap->Height()))
+        std::abort();
+
     if (bitmap)
     {
         const long long w = bitmap->Width(), h = bitmap->Height();

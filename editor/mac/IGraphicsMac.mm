@@ -7,7 +7,7 @@
 #include "IControl.h"
 #include "MakeGraphics.h"
 #include "RasterIBitmap.h"
-#include "RasterPng.h"
+#include "RasterPngBitmap.h"
 
 #include <cmath>
 #include <cstdint>
@@ -193,7 +193,7 @@ RasterIBitmap* IGraphicsMac::LoadPlatformBitmap(int id, const char* fileName)
     std::string path;
     if (extension != "png" || !ResourcePath(&path, fileName))
         return nullptr;
-    return RasterLoadPng(path.c_str());
+    return RasterPngBitmap::Open(path.c_str()).release();
 }
 
 void* IGraphicsMac::OpenEditorView(void* parentView)

@@ -2,7 +2,7 @@
 #include "IGraphicsOffscreen.h"
 
 #include "IParam.h"
-#include "RasterPng.h"
+#include "RasterPngBitmap.h"
 
 #include <dlfcn.h>
 #include <mutex>
@@ -153,7 +153,7 @@ RasterIBitmap* IGraphicsOffscreen::LoadPlatformBitmap(int /*id*/, const char* fi
     std::string path;
     if (!ResourcePath(&path, (BaseName(fileName) + ".png").c_str()))
         return nullptr;
-    return RasterLoadPng(path.c_str());
+    return RasterPngBitmap::Open(path.c_str()).release();
 }
 
 bool IGraphicsOffscreen::OpenAddress(const char* url)

@@ -5,6 +5,7 @@
 
 #include <png.h>
 
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,8 @@
 
 namespace
 {
+std::atomic<long long> decodes{0};
+
 // Chunks that decompress (iCCP, zTXt, iTXt) may not expand beyond this.
 constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t(8) << 20;
 
@@ -57,6 +60,33 @@ struct Decoder
     ~Decoder() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
 
+// Reads the chunks up to the image data and checks the size against the limits. Called after
+// setjmp by the callers below: a damaged header jumps back there.
+bool ReadHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height)
+{
+    png_set_user_limits(png, kRasterPngMaxSide, kRasterPngMaxSide);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_read_info(png, info);
+    *width = png_get_image_width(png, info);
+    *height = png_get_image_height(png, info);
+    return static_cast<long long>(*width) * *height <= kRasterPngMaxPixels;
+}
+
+// Reads the header only, with the source already attached to `dec.png`.
+bool ReadSize(Decoder& dec, int* width, int* height)
+{
+    png_structp png = dec.png;
+    png_infop info = dec.info;
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_uint_32 w = 0, h = 0;
+    if (!ReadHeader(png, info, &w, &h))
+        return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
 // Decodes with the source already attached to `dec.png`. Kept free of objects with
 // destructors between setjmp and the jumps, which skip them.
 RasterIBitmap* Decode(Decoder& dec, RasterIBitmap* into, RasterIBitmap* volatile* created)
@@ -66,15 +96,11 @@ RasterIBitmap* Decode(Decoder& dec, RasterIBitmap* into, RasterIBitmap* volatile
     if (setjmp(png_jmpbuf(png)))
         return nullptr;
 
-    png_set_user_limits(png, kRasterPngMaxSide, kRasterPngMaxSide);
-    png_set_chunk_malloc_max(png, kMaxChunkBytes);
-    png_read_info(png, info);
-
     png_uint_32 width = 0, height = 0;
-    int bitDepth = 0, colorType = 0, interlace = 0;
-    png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
-    if (static_cast<long long>(width) * height > kRasterPngMaxPixels)
+    if (!ReadHeader(png, info, &width, &height))
         return nullptr;
+    const int bitDepth = png_get_bit_depth(png, info);
+    const int colorType = png_get_color_type(png, info);
 
     if (colorType == PNG_COLOR_TYPE_PALETTE)
         png_set_palette_to_rgb(png);
@@ -119,23 +145,48 @@ RasterIBitmap* Decode(Decoder& dec, RasterIBitmap* into, RasterIBitmap* volatile
     return bitmap;
 }
 
-// Runs the decoder on a source set up by `attach`; deletes a bitmap it made when decoding fails.
-template <typename Attach>
-RasterIBitmap* DecodeWith(RasterIBitmap* into, Attach attach)
+// Runs `read` on a decoder whose source `attach` has set up; false when libpng cannot start.
+template <typename Attach, typename Read>
+bool WithDecoder(Attach attach, Read read)
 {
     Decoder dec;
     dec.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
     if (!dec.png)
-        return nullptr;
+        return false;
     dec.info = png_create_info_struct(dec.png);
     if (!dec.info)
-        return nullptr;
+        return false;
     attach(dec.png);
+    return read(dec);
+}
+
+// Decodes from a source set up by `attach`; deletes a bitmap it made when decoding fails.
+template <typename Attach>
+RasterIBitmap* DecodeWith(RasterIBitmap* into, Attach attach)
+{
+    decodes.fetch_add(1, std::memory_order_relaxed);
+    RasterIBitmap* result = nullptr;
     RasterIBitmap* volatile created = nullptr;
-    RasterIBitmap* result = Decode(dec, into, &created);
+    WithDecoder(attach, [&](Decoder& dec) {
+        result = Decode(dec, into, &created);
+        return result != nullptr;
+    });
     if (!result)
         delete created;
     return result;
+}
+
+template <typename Attach>
+bool ReadSizeWith(int* width, int* height, Attach attach)
+{
+    if (!width || !height)
+        return false;
+    int w = 0, h = 0;
+    if (!WithDecoder(attach, [&](Decoder& dec) { return ReadSize(dec, &w, &h); }))
+        return false;
+    *width = w;
+    *height = h;
+    return true;
 }
 
 struct FileCloser
@@ -161,6 +212,30 @@ RasterIBitmap* RasterLoadPngFromMemory(const void* data, size_t size, RasterIBit
     MemoryStream stream{static_cast<const unsigned char*>(data), size, 0};
     return DecodeWith(into,
                       [&](png_structp png) { png_set_read_fn(png, &stream, ReadFromMemory); });
+}
+
+bool RasterReadPngSize(const char* path, int* width, int* height)
+{
+    if (!path)
+        return false;
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+    if (!file)
+        return false;
+    return ReadSizeWith(width, height, [&](png_structp png) { png_init_io(png, file.get()); });
+}
+
+bool RasterReadPngSizeFromMemory(const void* data, size_t size, int* width, int* height)
+{
+    if (!data)
+        return false;
+    MemoryStream stream{static_cast<const unsigned char*>(data), size, 0};
+    return ReadSizeWith(width, height,
+                        [&](png_structp png) { png_set_read_fn(png, &stream, ReadFromMemory); });
+}
+
+long long RasterPngDecodeCount()
+{
+    return decodes.load(std::memory_order_relaxed);
 }
 
 bool RasterWritePng(const char* path, const RasterIBitmap& bitmap)

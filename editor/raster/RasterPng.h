@@ -24,6 +24,18 @@ RasterIBitmap* RasterLoadPng(const char* path, RasterIBitmap* into = nullptr);
 RasterIBitmap* RasterLoadPngFromMemory(const void* data, size_t size,
                                        RasterIBitmap* into = nullptr);
 
+/// Reads only the header of a PNG file: its width and height, checked against the same limits
+/// as a decode. True when the header reads and is within them; the image data is not looked at,
+/// so a decode may still fail. Leaves the outputs alone on failure.
+bool RasterReadPngSize(const char* path, int* width, int* height);
+
+/// The same from a PNG held in memory.
+bool RasterReadPngSizeFromMemory(const void* data, size_t size, int* width, int* height);
+
+/// How many decodes the loaders above have started in this process, successful or not; header
+/// reads do not count. Any thread.
+long long RasterPngDecodeCount();
+
 /// Writes the bitmap as an 8-bit RGBA PNG; returns false when it has no pixels or the file
 /// cannot be written (a partial file is removed).
 bool RasterWritePng(const char* path, const RasterIBitmap& bitmap);

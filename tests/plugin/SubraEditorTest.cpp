@@ -6,11 +6,14 @@
 #include "IGraphicsOffscreen.h"
 #include "IKnobMultiControl.h"
 #include "IToggleButtonControl.h"
+#include "RasterPng.h"
 #include "Subra.h"
 #include "SubraArt.h"
+#include "SubraEditorLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -26,6 +29,15 @@ protected:
     {
         art = new ArtFolder;
         WriteSubraArt(*art);
+
+        // The first instance of the process: what building it and painting it decode.
+        const long long start = RasterPngDecodeCount();
+        Subra first(TestInstanceInfo{});
+        decodesBuilding = RasterPngDecodeCount() - start;
+        first.Initialize();
+        if (auto* firstEditor = dynamic_cast<IGraphicsOffscreen*>(first.GetEditor()))
+            firstEditor->PaintAll();
+        decodesFirstPaint = RasterPngDecodeCount() - start - decodesBuilding;
     }
     static void TearDownTestSuite()
     {
@@ -66,11 +78,25 @@ protected:
     }
 
     static ArtFolder* art;
+    static long long decodesBuilding;
+    static long long decodesFirstPaint;
     std::unique_ptr<Subra> plugin;
     IGraphicsOffscreen* editor = nullptr;
 };
 
 ArtFolder* SubraEditor::art = nullptr;
+long long SubraEditor::decodesBuilding = -1;
+long long SubraEditor::decodesFirstPaint = -1;
+
+TEST_F(SubraEditor, AnInstanceDecodesItsArtworkOnlyWhenItsEditorIsFirstPainted)
+{
+    EXPECT_EQ(decodesBuilding, 0);
+    // Once per bitmap id of the layout: a knob or check box strip, the background, the value
+    // field, the logo, the name plate and the help button.
+    const size_t ids =
+        std::size(SubraEditorLayout::kKnobs) + std::size(SubraEditorLayout::kCheckBoxes) + 5;
+    EXPECT_EQ(decodesFirstPaint, static_cast<long long>(ids));
+}
 
 TEST_F(SubraEditor, EveryControlIsInItsPlaceAndOrder)
 {

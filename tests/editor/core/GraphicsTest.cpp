@@ -8,10 +8,16 @@
 #include "IGraphicsOffscreen.h"
 #include "IHelpButtonControl.h"
 #include "IKnobMultiControl.h"
+#include "PngBytes.h"
+#include "RasterPng.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -432,6 +438,82 @@ TEST_F(EditorFixture, MissingBitmapIsDrawnAsACrossedBox)
     EXPECT_NE(PixelAt(40, 45), kBackgroundColour);
     EXPECT_EQ(PixelAt(29, 40), kBackgroundColour);
     EXPECT_EQ(PixelAt(70, 80), kBackgroundColour);
+}
+
+TEST_F(EditorFixture, BitmapsAreDecodedOnTheirFirstDrawByAnyEditor)
+{
+    const long long before = RasterPngDecodeCount();
+    editor->SetBackground(7160, "background.png");
+    const IBitmapStrip strip = editor->LoadStrip(7161, "knob.png", 180);
+    auto* knob = Add(new IKnobMultiControl(&plugin, 30, 40, 2, strip));
+    IGraphicsOffscreen other(&plugin, 200, 150, 0, art.Path());
+    other.CreateBitmaps();
+    other.SetBackground(7160, "background.png");
+    other.AddControl(
+        new IKnobMultiControl(&plugin, 30, 40, 2, other.LoadStrip(7161, "knob.png", 180)));
+    EXPECT_EQ(strip.W, 20);
+    EXPECT_EQ(strip.H, 3600);
+    EXPECT_EQ(knob->GetRECT(), IRECT(30, 40, 50, 60)) << "laid out by the header's size";
+    EXPECT_EQ(RasterPngDecodeCount(), before) << "building editors decodes nothing";
+
+    knob->ValueFromHost(0.5);
+    editor->PaintAll();
+    EXPECT_EQ(RasterPngDecodeCount(), before + 2) << "each drawn file once";
+    EXPECT_EQ(ArtFolder::FrameOf(PixelAt(30, 40)), 91);
+    EXPECT_EQ(ArtFolder::FrameOf(PixelAt(49, 59)), 91);
+    EXPECT_EQ(PixelAt(29, 40), kBackgroundColour);
+    EXPECT_EQ(PixelAt(50, 60), kBackgroundColour);
+
+    other.PaintAll();
+    editor->PaintAll();
+    EXPECT_EQ(RasterPngDecodeCount(), before + 2) << "the pixels are shared by every editor";
+    EXPECT_EQ(ArtFolder::FrameOf(RasterRow(*other.PaintBitmap(), 45)[35]), 1);
+    EXPECT_TRUE(editor->MissingResources().empty());
+}
+
+TEST_F(EditorFixture, ImageDataFoundDamagedOnTheFirstDrawIsDrawnAndListedAsMissing)
+{
+    art.WriteStrip("damaged.png", 20, 20, 2);
+    std::ifstream in(art.File("damaged.png"), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    DamagePngImageData(bytes);
+    std::ofstream(art.File("damaged.png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+
+    editor->SetBackground(7170, "background.png");
+    const IBitmapStrip strip = editor->LoadStrip(7171, "resources/img/damaged.png", 2);
+    ASSERT_NE(strip.bitmap, nullptr) << "the header reads";
+    auto* knob = Add(new IKnobMultiControl(&plugin, 30, 40, 2, strip));
+    ASSERT_EQ(knob->GetRECT(), IRECT(30, 40, 50, 60));
+    EXPECT_TRUE(editor->MissingResources().empty());
+
+    // The crossed box a file that cannot be loaded at all gets, at the size the header gave.
+    IGraphicsOffscreen reference(&plugin, 200, 150, 0, art.Path());
+    reference.CreateBitmaps();
+    reference.SetBackground(7170, "background.png");
+    reference.AddControl(
+        new IKnobMultiControl(&plugin, 30, 40, 2, reference.LoadStrip(7172, "gone.png", 2)));
+    reference.PaintAll();
+    const RasterPixel line = RasterRow(*reference.PaintBitmap(), 40)[30];
+    const RasterPixel fill = RasterRow(*reference.PaintBitmap(), 45)[40];
+    ASSERT_NE(line, fill);
+
+    const long long before = RasterPngDecodeCount();
+    editor->PaintAll();
+    EXPECT_EQ(PixelAt(30, 40), line);
+    EXPECT_EQ(PixelAt(49, 59), line);
+    EXPECT_EQ(PixelAt(39, 49), line) << "on the diagonal";
+    EXPECT_EQ(PixelAt(40, 45), fill);
+    EXPECT_EQ(PixelAt(29, 40), kBackgroundColour);
+    EXPECT_EQ(PixelAt(50, 60), kBackgroundColour);
+    ASSERT_EQ(editor->MissingResources().size(), 1u);
+    EXPECT_EQ(editor->MissingResources()[0], "resources/img/damaged.png");
+
+    editor->PaintAll();
+    EXPECT_EQ(editor->MissingResources().size(), 1u) << "listed once";
+    EXPECT_EQ(RasterPngDecodeCount(), before + 1) << "the damaged file is not decoded again";
+    EXPECT_EQ(PixelAt(40, 45), fill);
 }
 
 // ---- Value entry ------------------------------------------------------------------------

@@ -3,9 +3,15 @@
 
 // Writes small PNG images of any colour type straight with libpng, so that the loader is
 // checked against files it did not make itself.
+#include "PngBytes.h"
+
 #include <png.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 struct PngFixture
@@ -95,3 +101,24 @@ inline std::vector<uint8_t> EncodePng(const PngFixture& f)
     png_destroy_write_struct(&png, &info);
     return out;
 }
+
+/// A file in /tmp, removed with the object.
+class TempFile
+{
+public:
+    TempFile()
+    {
+        char name[] = "/tmp/raster-png-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0)
+            close(fd);
+        path = name;
+    }
+    ~TempFile() { std::remove(path.c_str()); }
+    void Write(const std::vector<uint8_t>& bytes) const
+    {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    }
+    std::string path;
+};

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // PNG loading: every colour type and depth becomes blue, green, red, alpha; broken, truncated
-// and oversized files give null and allocate nothing of their claimed size.
+// and oversized files give null and allocate nothing of their claimed size. The header alone
+// gives the size a decode would give, and reads whenever the file up to its image data is
+// sound.
 #include "RasterPng.h"
 #include "GuardedBitmap.h"
 #include "PngFixture.h"
@@ -144,6 +146,10 @@ TEST(RasterLoadPng, EveryColourTypeDecodesToBlueGreenRedAlpha)
         ASSERT_NE(bitmap, nullptr) << c.what;
         EXPECT_EQ(bitmap->RowSpan() % 4, 0);
         ExpectPixels(*bitmap, c);
+        int w = 0, h = 0;
+        EXPECT_TRUE(RasterReadPngSizeFromMemory(bytes.data(), bytes.size(), &w, &h)) << c.what;
+        EXPECT_EQ(w, c.png.width) << c.what;
+        EXPECT_EQ(h, c.png.height) << c.what;
 
         // Into a given bitmap, stored bottom-up: the same picture, in that bitmap.
         GuardedBitmap fixed(c.png.width, c.png.height, 0, true);
@@ -152,26 +158,6 @@ TEST(RasterLoadPng, EveryColourTypeDecodesToBlueGreenRedAlpha)
         ExpectPixels(fixed, c);
     }
 }
-
-class TempFile
-{
-public:
-    TempFile()
-    {
-        char name[] = "/tmp/raster-png-XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0)
-            close(fd);
-        path = name;
-    }
-    ~TempFile() { std::remove(path.c_str()); }
-    void Write(const std::vector<uint8_t>& bytes) const
-    {
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-    }
-    std::string path;
-};
 
 TEST(RasterLoadPng, ReadsFilesAndFillsAGivenBitmap)
 {
@@ -187,9 +173,22 @@ TEST(RasterLoadPng, ReadsFilesAndFillsAGivenBitmap)
     EXPECT_EQ(RasterLoadPng(file.path.c_str(), &given), &given);
     ExpectPixels(given, c);
 
+    int w = 0, h = 0;
+    const long long decodes = RasterPngDecodeCount();
+    EXPECT_TRUE(RasterReadPngSize(file.path.c_str(), &w, &h));
+    EXPECT_EQ(RasterPngDecodeCount(), decodes) << "a header read is no decode";
+    EXPECT_EQ(w, c.png.width);
+    EXPECT_EQ(h, c.png.height);
+
     EXPECT_EQ(RasterLoadPng("/nonexistent/folder/knob.png"), nullptr);
     EXPECT_EQ(RasterLoadPng(nullptr), nullptr);
     EXPECT_EQ(RasterLoadPngFromMemory(nullptr, 10), nullptr);
+    w = h = -1;
+    EXPECT_FALSE(RasterReadPngSize("/nonexistent/folder/knob.png", &w, &h));
+    EXPECT_FALSE(RasterReadPngSize(nullptr, &w, &h));
+    EXPECT_FALSE(RasterReadPngSizeFromMemory(nullptr, 10, &w, &h));
+    EXPECT_EQ(w, -1) << "outputs are left alone on failure";
+    EXPECT_EQ(h, -1);
 }
 
 TEST(RasterLoadPng, ABitmapThatCannotTakeTheImageGivesNullAndIsKept)
@@ -204,10 +203,16 @@ TEST(RasterLoadPng, ABitmapThatCannotTakeTheImageGivesNullAndIsKept)
 TEST(RasterLoadPng, EveryTruncationOfAValidFileGivesNull)
 {
     const std::vector<uint8_t> bytes = EncodePng(DecodeCases().back().png);
+    // The header read stops after the image data chunk's length and type.
+    const size_t headerEnd = PngFirstIdat(bytes) + 8;
+    ASSERT_GT(headerEnd, 8u);
     for (size_t n = 0; n < bytes.size(); ++n)
     {
         std::unique_ptr<RasterIBitmap> bitmap(RasterLoadPngFromMemory(bytes.data(), n));
         EXPECT_EQ(bitmap, nullptr) << "first " << n << " of " << bytes.size() << " bytes";
+        int w = 0, h = 0;
+        EXPECT_EQ(RasterReadPngSizeFromMemory(bytes.data(), n, &w, &h), n >= headerEnd)
+            << "header of the first " << n << " bytes";
     }
 }
 
@@ -236,30 +241,36 @@ TEST(RasterLoadPng, BrokenOrOversizedFilesGiveNull)
     {
         const char* what;
         std::vector<uint8_t> bytes;
+        int headerSide; // the size the header gives (square), or 0 when it does not read
     };
     std::vector<uint8_t> badCrc = EncodePng(Png(PNG_COLOR_TYPE_RGB, 8, 1, 1, {1, 2, 3}));
     badCrc[20] ^= 1;
     std::vector<uint8_t> badData =
         EncodePng(Png(PNG_COLOR_TYPE_RGB, 8, 30, 30, std::vector<int>(2700, 7)));
-    for (size_t i = 40; i < badData.size() - 20; i += 3)
-        badData[i] ^= 0x5A;
+    DamagePngImageData(badData);
     const std::vector<BadCase> cases = {
-        {"empty", {}},
-        {"not a PNG", std::vector<uint8_t>(100, 'x')},
-        {"header checksum wrong", badCrc},
-        {"image data scrambled", badData},
-        {"wider than the side limit", ClaimingSize(kRasterPngMaxSide + 1, 1)},
-        {"taller than the side limit", ClaimingSize(1, kRasterPngMaxSide + 1)},
+        {"empty", {}, 0},
+        {"not a PNG", std::vector<uint8_t>(100, 'x'), 0},
+        {"header checksum wrong", badCrc, 0},
+        {"image data scrambled", badData, 30},
+        {"wider than the side limit", ClaimingSize(kRasterPngMaxSide + 1, 1), 0},
+        {"taller than the side limit", ClaimingSize(1, kRasterPngMaxSide + 1), 0},
         {"largest sides, beyond the pixel limit",
-         ClaimingSize(kRasterPngMaxSide, kRasterPngMaxSide)},
-        {"zero width", ClaimingSize(0, 1)},
-        {"within the limits but without the data", ClaimingSize(4000, 4000)},
+         ClaimingSize(kRasterPngMaxSide, kRasterPngMaxSide), 0},
+        {"zero width", ClaimingSize(0, 1), 0},
+        {"within the limits but without the data", ClaimingSize(4000, 4000), 4000},
     };
     for (const BadCase& c : cases)
     {
         std::unique_ptr<RasterIBitmap> bitmap(
             RasterLoadPngFromMemory(c.bytes.data(), c.bytes.size()));
         EXPECT_EQ(bitmap, nullptr) << c.what;
+        int w = 0, h = 0;
+        EXPECT_EQ(RasterReadPngSizeFromMemory(c.bytes.data(), c.bytes.size(), &w, &h),
+                  c.headerSide > 0)
+            << c.what;
+        EXPECT_EQ(w, c.headerSide) << c.what;
+        EXPECT_EQ(h, c.headerSide) << c.what;
     }
 }
 
