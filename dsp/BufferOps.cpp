@@ -64,21 +64,29 @@ void Scale(FwTypedBuf<double>& buf, double x)
         d[i] *= x;
 }
 
+bool UniformRampFactor(int n, double a, double b, double& factor)
+{
+    if (n == 1)
+    {
+        factor = a;
+        return true;
+    }
+    const double rise = b - a;
+    if (rise != 0.0)
+        return false;
+    // A flat ramp (a mix that did not move) without a division per value: every i * 0 /
+    // (n - 1) is a zero of rise's sign, so each factor is exactly a + rise.
+    factor = a + rise;
+    return true;
+}
+
 void ScaleRamp(FwTypedBuf<double>& buf, double a, double b)
 {
     const int n = buf.GetSize();
     double* d = buf.Get();
-    if (n == 1)
+    double factor;
+    if (UniformRampFactor(n, a, b, factor))
     {
-        d[0] *= a;
-        return;
-    }
-    const double rise = b - a;
-    if (rise == 0.0)
-    {
-        // A flat ramp (a mix that did not move) without a division per value: every i * 0 /
-        // (n - 1) is a zero of rise's sign, so each factor is exactly a + rise.
-        const double factor = a + rise;
         for (int i = 0; i < n; ++i)
             d[i] *= factor;
         return;

@@ -34,6 +34,10 @@ void Scale(FwTypedBuf<double>& buf, double x);
 /// the last. A buffer of one value is multiplied by a.
 void ScaleRamp(FwTypedBuf<double>& buf, double a, double b);
 
+/// When ScaleRamp over n values multiplies all of them by one factor (a ramp that does not
+/// move, or a single value), gives that factor and true; false for a moving ramp.
+bool UniformRampFactor(int n, double a, double b, double& factor);
+
 /// dst[i] += src[i] for i below the shorter length.
 void AddInPlace(FwTypedBuf<double>& dst, const FwTypedBuf<double>& src);
 

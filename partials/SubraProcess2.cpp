@@ -221,7 +221,16 @@ void SubraProcess2::MixHop(FwTypedBuf<double>& result)
     const int h = GetGeometry().bufferSize / GetGeometry().overlap;
     const int frameLength = h * GetGeometry().overlap;
     ScaleRamp(subBuf, prevSubMix * prevSubMix, subMix * subMix);
-    ScaleRamp(lowBuf, prevPhantomMix * kLowBandGain, phantomMix * kLowBandGain);
+    // A held mix scales the low band as it is added, saving a pass over the frame; a moving one
+    // ramps it first (and multiplying by 1 then changes nothing).
+    const double lowFrom = prevPhantomMix * kLowBandGain;
+    const double lowTo = phantomMix * kLowBandGain;
+    double lowFactor = 1.0;
+    if (!UniformRampFactor(lowBuf.GetSize(), lowFrom, lowTo, lowFactor))
+    {
+        ScaleRamp(lowBuf, lowFrom, lowTo);
+        lowFactor = 1.0;
+    }
 
     // The synthesized signals fill the hop only; the rest of the frame gets the low band alone.
     const int n = std::min({result.GetSize(), lowBuf.GetSize(), frameLength});
@@ -231,10 +240,10 @@ void SubraProcess2::MixHop(FwTypedBuf<double>& result)
     const double* phantom = phantomBuf.Get();
     const double* sub = subBuf.Get();
     for (int i = 0; i < synthesized; ++i)
-        r[i] = (r[i] + (phantom[i] + low[i])) + sub[i];
+        r[i] = (r[i] + (phantom[i] + low[i] * lowFactor)) + sub[i];
     // Adding +0 turns an exact -0 into +0, as adding the synthesizers' zero padding did.
     for (int i = synthesized; i < n; ++i)
-        r[i] = (r[i] + low[i]) + 0.0;
+        r[i] = (r[i] + low[i] * lowFactor) + 0.0;
 
     prevPhantomMix = phantomMix;
     prevSubMix = subMix;
