@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 namespace
@@ -29,6 +30,33 @@ TEST(DemoSignal, IsTwentySecondsOfStereoAtCdRate)
 TEST(DemoSignal, IsTheSameOnEveryRun)
 {
     EXPECT_EQ(DemoSignal().GetSamples(), DemoSignal().GetSamples());
+}
+
+TEST(DemoSignal, IsTheSameWhereverItsWorkIsSplit)
+{
+    // Split 0 works the whole signal out as one range: the reference. A split anywhere else
+    // must bring the pad, the swell and the noise to exactly where they stand at that frame.
+    const std::vector<float> whole = DemoSignal(0).GetSamples();
+    const size_t length = static_cast<size_t>(DemoSignal::kSeconds) * DemoSignal::kSampleRate;
+    const size_t beat = DemoSignal::kBeatFrames;
+    for (size_t split : {beat, 23 * beat, length - beat, length})
+    {
+        const DemoSignal demo(split);
+        const std::vector<float>& parts = demo.GetSamples();
+        ASSERT_EQ(parts.size(), whole.size()) << "split at frame " << split;
+        const auto differ = std::mismatch(parts.begin(), parts.end(), whole.begin());
+        EXPECT_TRUE(differ.first == parts.end())
+            << "split at frame " << split << ": first difference at frame "
+            << (differ.first - parts.begin()) / 2;
+    }
+    EXPECT_EQ(DemoSignal().GetSamples(), whole);
+}
+
+TEST(DemoSignal, RefusesASplitOffABeat)
+{
+    const size_t length = static_cast<size_t>(DemoSignal::kSeconds) * DemoSignal::kSampleRate;
+    for (size_t split : {size_t{1}, DemoSignal::kBeatFrames / 2, length + DemoSignal::kBeatFrames})
+        EXPECT_THROW(DemoSignal{split}, std::invalid_argument) << "split at frame " << split;
 }
 
 TEST(DemoSignal, CarriesBassAndHigherRegisterWithHeadroom)

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <future>
+#include <memory>
+#include <stdexcept>
 
 namespace
 {
@@ -46,6 +49,11 @@ struct Noise
         state ^= state << 5;
         return state / 2147483648.0 - 1.0;
     }
+    void Skip(size_t count)
+    {
+        for (size_t k = 0; k < count; ++k)
+            Next();
+    }
 };
 
 // Attack-decay-sustain-release envelope of a note lasting `length` seconds.
@@ -67,14 +75,19 @@ double NoteEnvelope(double t, double length)
 // they are set again from the exact formula, so that rounding never accumulates.
 constexpr size_t kAnchorFrames = 1024;
 
-// sin and cos of n * step for n = 0, 1, 2, ...: a phasor rotated by step every sample.
+// sin and cos of n * step for n = start, start + 1, ...: a phasor rotated by step every sample.
 class Oscillator
 {
 public:
-    explicit Oscillator(double step)
-        : mStep(step), mStepCos(std::cos(step)), mStepSin(std::sin(step))
+    explicit Oscillator(double step, size_t start = 0)
+        : mStep(step), mStepCos(std::cos(step)), mStepSin(std::sin(step)),
+          mN(start - start % kAnchorFrames)
     {
+        // From the anchor at or before `start`, by the same steps as from 0: an oscillator
+        // started late is bit for bit the one that ran from the beginning.
         Anchor();
+        while (mN < start)
+            Next();
     }
     double Sin() const { return mSin; }
     double Cos() const { return mCos; }
@@ -96,7 +109,7 @@ private:
     }
     double mStep, mStepCos, mStepSin;
     double mSin = 0.0, mCos = 1.0;
-    size_t mN = 0;
+    size_t mN;
 };
 
 // exp(-n / frames) for n = 0, 1, 2, ...: a constant factor every sample.
@@ -118,18 +131,33 @@ private:
 };
 
 constexpr double kRate = DemoSignal::kSampleRate;
+constexpr size_t kBeatFrames = DemoSignal::kBeatFrames;
+constexpr size_t kEighthFrames = kBeatFrames / 2;
+constexpr size_t kKickFrames = static_cast<size_t>(0.4 * kRate);
+constexpr double kClickSeconds = 0.002; // the kick's click is a 2 ms noise burst
 
-void AddBass(std::vector<double>& left, std::vector<double>& right, size_t frames)
+// The frames [begin, end) of both channels, as sums of the parts in double precision.
+// Index i of the buffers is frame begin + i of the signal.
+struct Range
+{
+    size_t begin, end;
+    std::vector<double> left, right;
+
+    Range(size_t first, size_t last)
+        : begin(first), end(last), left(last - first), right(last - first)
+    {}
+};
+
+void AddBass(Range& r)
 {
     const double noteLength = 0.9 * kBeatSeconds;
-    const size_t beatFrames = static_cast<size_t>(kBeatSeconds * kRate);
     double weight[7];
     for (int k = 1; k <= 6; ++k) // a soft sawtooth: harmonics fall as k^-1.2
         weight[k] = std::pow(k, -1.2);
-    for (size_t start = 0, beat = 0; start < frames; start += beatFrames, ++beat)
+    for (size_t start = r.begin; start < r.end; start += kBeatFrames)
     {
-        Oscillator fundamental(2.0 * kPi * MidiToHz(kBassLine[beat % 16]) / kRate);
-        for (size_t j = 0; j < beatFrames && start + j < frames; ++j, fundamental.Next())
+        Oscillator fundamental(2.0 * kPi * MidiToHz(kBassLine[start / kBeatFrames % 16]) / kRate);
+        for (size_t j = 0; j < kBeatFrames && start + j < r.end; ++j, fundamental.Next())
         {
             const double env = NoteEnvelope(static_cast<double>(j) / kRate, noteLength);
             if (env == 0.0)
@@ -146,62 +174,71 @@ void AddBass(std::vector<double>& left, std::vector<double>& right, size_t frame
                 v += weight[k] * harmonic;
             }
             v *= 0.45 * env;
-            left[start + j] += v;
-            right[start + j] += v;
+            r.left[start + j - r.begin] += v;
+            r.right[start + j - r.begin] += v;
         }
     }
 }
 
-void AddKick(std::vector<double>& left, std::vector<double>& right, size_t frames, Noise& noise)
+// How many noise values the kicks' clicks draw from the beats before `frame` of a signal of
+// `frames` frames (the last beat may be cut short).
+size_t ClickValuesBefore(size_t frame, size_t frames)
 {
-    const size_t beatFrames = static_cast<size_t>(kBeatSeconds * kRate);
-    const size_t kickFrames = static_cast<size_t>(0.4 * kRate);
+    size_t count = 0;
+    for (size_t start = 0; start < frame; start += kBeatFrames)
+        for (size_t j = 0; static_cast<double>(j) / kRate < kClickSeconds && start + j < frames;
+             ++j)
+            ++count;
+    return count;
+}
+
+void AddKick(Range& r, Noise& noise)
+{
     // Every kick has the same tone, worked out once; only its click differs.
-    std::vector<double> tone(kickFrames);
+    std::vector<double> tone(kKickFrames);
     double phase = 0.0;
-    for (size_t j = 0; j < kickFrames; ++j)
+    for (size_t j = 0; j < kKickFrames; ++j)
     {
         const double t = static_cast<double>(j) / kRate;
-        // Pitch falls from 150 Hz towards 48 Hz; the click is a 2 ms noise burst.
+        // Pitch falls from 150 Hz towards 48 Hz.
         const double f = 48.0 + 102.0 * std::exp(-t / 0.03);
         phase += 2.0 * kPi * f / kRate;
         tone[j] = 0.6 * std::sin(phase) * std::exp(-t / 0.15);
     }
-    for (size_t start = 0; start < frames; start += beatFrames)
-        for (size_t j = 0; j < kickFrames && start + j < frames; ++j)
+    for (size_t start = r.begin; start < r.end; start += kBeatFrames)
+        for (size_t j = 0; j < kKickFrames && start + j < r.end; ++j)
         {
             const double t = static_cast<double>(j) / kRate;
             double v = tone[j];
-            if (t < 0.002)
-                v += 0.15 * noise.Next() * (1.0 - t / 0.002);
-            left[start + j] += v;
-            right[start + j] += v;
+            if (t < kClickSeconds)
+                v += 0.15 * noise.Next() * (1.0 - t / kClickSeconds);
+            r.left[start + j - r.begin] += v;
+            r.right[start + j - r.begin] += v;
         }
 }
 
-void AddUpperRegister(std::vector<double>& left, std::vector<double>& right, size_t frames,
-                      Noise& noise)
+// `hatPrev` is the hi-hat's noise value of the frame before the range.
+void AddUpperRegister(Range& r, Noise& noise, double hatPrev)
 {
-    const size_t eighthFrames = static_cast<size_t>(kBeatSeconds / 2.0 * kRate);
     // The pad and its swell run through the whole signal; the hi-hat and the arpeggio start
     // again on every eighth.
-    Oscillator swell(2.0 * kPi / 8.0 / kRate);
+    Oscillator swell(2.0 * kPi / 8.0 / kRate, r.begin);
     std::vector<Oscillator> padL, padR;
     for (int note : kPad)
     {
         const double f = MidiToHz(note);
-        padL.emplace_back(2.0 * kPi * f / kRate);
-        padR.emplace_back(2.0 * kPi * (f + 0.4) / kRate);
+        padL.emplace_back(2.0 * kPi * f / kRate, r.begin);
+        padR.emplace_back(2.0 * kPi * (f + 0.4) / kRate, r.begin);
     }
-    double hatPrev = 0.0;
-    for (size_t start = 0, step = 0; start < frames; start += eighthFrames, ++step)
+    for (size_t start = r.begin, step = r.begin / kEighthFrames; start < r.end;
+         start += kEighthFrames, ++step)
     {
         Decay hatDecay(0.03 * kRate);
         Oscillator arpTone(2.0 * kPi * MidiToHz(kArpeggio[step % 4]) / kRate);
         Decay arpDecay(0.12 * kRate);
-        for (size_t j = 0; j < eighthFrames && start + j < frames; ++j)
+        for (size_t j = 0; j < kEighthFrames && start + j < r.end; ++j)
         {
-            const size_t i = start + j;
+            const size_t i = start + j - r.begin;
             const double t = static_cast<double>(j) / kRate;
 
             // Hi-hat on the off-beats: differentiated noise, 30 ms decay, a little to the right.
@@ -209,16 +246,16 @@ void AddUpperRegister(std::vector<double>& left, std::vector<double>& right, siz
             if (step % 2 == 1)
             {
                 const double hat = 0.12 * (n - hatPrev) * hatDecay.Value();
-                left[i] += 0.7 * hat;
-                right[i] += hat;
+                r.left[i] += 0.7 * hat;
+                r.right[i] += hat;
             }
             hatPrev = n;
             hatDecay.Next();
 
             // Arpeggio, one note per eighth, alternating sides.
             const double arp = 0.08 * arpTone.Sin() * arpDecay.Value() * std::min(1.0, t / 0.003);
-            left[i] += (step % 2 == 0 ? 1.0 : 0.4) * arp;
-            right[i] += (step % 2 == 0 ? 0.4 : 1.0) * arp;
+            r.left[i] += (step % 2 == 0 ? 1.0 : 0.4) * arp;
+            r.right[i] += (step % 2 == 0 ? 0.4 : 1.0) * arp;
             arpTone.Next();
             arpDecay.Next();
 
@@ -232,38 +269,88 @@ void AddUpperRegister(std::vector<double>& left, std::vector<double>& right, siz
                 padR[p].Next();
             }
             const double level = 0.02 * (0.5 - 0.5 * swell.Cos());
-            left[i] += level * sumL;
-            right[i] += level * sumR;
+            r.left[i] += level * sumL;
+            r.right[i] += level * sumR;
             swell.Next();
         }
     }
 }
 
-} // namespace
-
-DemoSignal::DemoSignal()
+// Sums the parts over the range, frame by frame in the same order as for the whole signal at
+// once, and returns the range's peak. The range starts on a beat.
+double AddParts(Range& r, size_t frames)
 {
-    mFrames = static_cast<size_t>(kSeconds) * kSampleRate;
-    std::vector<double> left(mFrames, 0.0), right(mFrames, 0.0);
-    Noise noise;
-    AddBass(left, right, mFrames);
-    AddKick(left, right, mFrames, noise);
-    AddUpperRegister(left, right, mFrames, noise);
+    AddBass(r);
+    // One noise sequence: the clicks of all kicks in beat order, then one value per frame for
+    // the hi-hat.
+    Noise kickNoise;
+    kickNoise.Skip(ClickValuesBefore(r.begin, frames));
+    AddKick(r, kickNoise);
+    Noise hatNoise;
+    const size_t hatStart = ClickValuesBefore(frames, frames) + r.begin;
+    double hatPrev = 0.0;
+    if (r.begin > 0)
+    {
+        hatNoise.Skip(hatStart - 1);
+        hatPrev = hatNoise.Next();
+    }
+    else
+        hatNoise.Skip(hatStart);
+    AddUpperRegister(r, hatNoise, hatPrev);
 
     double peak = 0.0;
-    for (size_t i = 0; i < mFrames; ++i)
-        peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+    for (size_t i = 0; i < r.left.size(); ++i)
+        peak = std::max({peak, std::fabs(r.left[i]), std::fabs(r.right[i])});
+    return peak;
+}
+
+// Scales the range to the signal's peak, fades out the last half second so the file does not end
+// on a click, and writes it interleaved as float.
+void Convert(const Range& r, size_t frames, double scale, float* samples)
+{
+    const size_t fade = DemoSignal::kSampleRate / 2;
+    for (size_t i = r.begin; i < r.end; ++i)
+    {
+        const double g = i + fade > frames ? static_cast<double>(frames - i) / fade : 1.0;
+        samples[2 * i] = static_cast<float>(r.left[i - r.begin] * scale * g);
+        samples[2 * i + 1] = static_cast<float>(r.right[i - r.begin] * scale * g);
+    }
+}
+
+} // namespace
+
+// The calling thread takes 9 beats in 20, a little less than half: it also makes the output
+// buffer ready while the other thread starts.
+DemoSignal::DemoSignal()
+    : DemoSignal(static_cast<size_t>(kSeconds) * kSampleRate / kBeatFrames * 9 / 20 * kBeatFrames)
+{}
+
+DemoSignal::DemoSignal(size_t splitFrame)
+{
+    mFrames = static_cast<size_t>(kSeconds) * kSampleRate;
+    if (splitFrame % kBeatFrames != 0 || splitFrame > mFrames)
+        throw std::invalid_argument("demo signal split off a beat");
+
+    // Both halves on their own thread each: the bass notes and the eighths start fresh on a
+    // beat, and what runs across the split is brought to where it stands there.
+    std::unique_ptr<Range> first, second;
+    auto secondPeak = std::async(std::launch::async, [&] {
+        second = std::make_unique<Range>(splitFrame, mFrames);
+        return AddParts(*second, mFrames);
+    });
+    mSamples.resize(mFrames * kChannels);
+    first = std::make_unique<Range>(0, splitFrame);
+    // Its own half before waiting for the other's peak, in a statement of its own: within one
+    // expression the wait might come first and leave the halves one after the other.
+    const double firstPeak = AddParts(*first, mFrames);
+    const double peak = std::max(firstPeak, secondPeak.get());
     const double scale = peak > 0.0 ? kPeak / peak : 1.0;
 
-    // Half a second of fade-out so the file does not end on a click.
-    const size_t fade = kSampleRate / 2;
-    mSamples.resize(mFrames * kChannels);
-    for (size_t i = 0; i < mFrames; ++i)
-    {
-        const double g = i + fade > mFrames ? static_cast<double>(mFrames - i) / fade : 1.0;
-        mSamples[2 * i] = static_cast<float>(left[i] * scale * g);
-        mSamples[2 * i + 1] = static_cast<float>(right[i] * scale * g);
-    }
+    // The conversion to float is split the same way.
+    auto secondDone =
+        std::async(std::launch::async, [&] { Convert(*second, mFrames, scale, mSamples.data()); });
+    Convert(*first, mFrames, scale, mSamples.data());
+    secondDone.get();
 }
 
 int DemoSignal::Read(float* interleaved, int frames)

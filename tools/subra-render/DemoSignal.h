@@ -17,8 +17,14 @@ public:
     static constexpr int kSampleRate = 44100;
     static constexpr int kChannels = 2;
     static constexpr int kSeconds = 20;
+    /// One beat at 120 beats per minute.
+    static constexpr size_t kBeatFrames = kSampleRate / 2;
 
+    /// Worked out on two threads, the calling one and one more, each taking half the beats.
     DemoSignal();
+    /// Worked out on two threads split at `splitFrame`, which must lie on a beat (0 and the
+    /// length leave one thread all the work). The samples are the same wherever it is split.
+    explicit DemoSignal(size_t splitFrame);
 
     int GetChannels() const override { return kChannels; }
     int GetSampleRate() const override { return kSampleRate; }

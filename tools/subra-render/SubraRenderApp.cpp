@@ -55,7 +55,7 @@ int Run(const std::vector<std::string>& args, const EffectLoader& loadEffect, st
         CheckDistinctFiles(o);
     }
 
-    // The demo is worked out on a second thread while the plugin loads, which takes as long.
+    // The demo is worked out (on two threads of its own) while the plugin loads.
     std::future<std::unique_ptr<DemoSignal>> demo;
     if (o.demo && !o.listParams)
         demo = std::async(std::launch::async, [] { return std::make_unique<DemoSignal>(); });
