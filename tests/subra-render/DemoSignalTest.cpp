@@ -52,6 +52,28 @@ TEST(DemoSignal, IsTheSameWhereverItsWorkIsSplit)
     EXPECT_EQ(DemoSignal().GetSamples(), whole);
 }
 
+// A render reads the demo while it is still being worked out: what it reads, in blocks of any
+// size, is the finished signal; a demo given up early stops its threads.
+TEST(DemoSignal, ReadingWhileItIsWorkedOutGivesTheFinishedSignal)
+{
+    const std::vector<float> finished = DemoSignal().GetSamples();
+    for (int block : {777, 1, 44100})
+    {
+        DemoSignal demo;
+        std::vector<float> read, buffer(2 * static_cast<size_t>(block));
+        while (int n = demo.Read(buffer.data(), block))
+            read.insert(read.end(), buffer.begin(), buffer.begin() + 2 * n);
+        EXPECT_TRUE(read == finished) << "blocks of " << block;
+    }
+    for (int reads : {0, 3})
+    {
+        DemoSignal abandoned;
+        std::vector<float> buffer(2 * 512);
+        for (int i = 0; i < reads; ++i)
+            EXPECT_EQ(abandoned.Read(buffer.data(), 512), 512);
+    }
+}
+
 TEST(DemoSignal, RefusesASplitOffABeat)
 {
     const size_t length = static_cast<size_t>(DemoSignal::kSeconds) * DemoSignal::kSampleRate;
@@ -73,7 +95,8 @@ TEST(DemoSignal, CarriesBassAndHigherRegisterWithHeadroom)
         const double side = s[i] - s[i + 1];
         sideEnergy += side * side;
     }
-    EXPECT_NEAR(m.GetPeak(), 0.5, 1e-6);       // -6 dBFS
+    EXPECT_LE(m.GetPeak(), 0.5); // -6 dBFS, to the tenth of a decibel
+    EXPECT_GT(m.GetPeak(), 0.4943);
     EXPECT_GT(m.GetLowEnergy(), 0.5 * total);  // mostly bass
     EXPECT_GT(m.GetMidEnergy(), 0.02 * total); // harmonics and pad above 150 Hz
     const double above = total - m.GetLowEnergy() - m.GetMidEnergy();

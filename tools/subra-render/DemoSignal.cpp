@@ -8,15 +8,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <future>
-#include <memory>
 #include <stdexcept>
 
 namespace
 {
 
 constexpr double kBeatSeconds = 0.5; // 120 beats per minute
-constexpr double kPeak = 0.5;        // -6 dBFS leaves headroom for the added bass
+// The parts' sum scaled by this peaks at 0.4995 (-6.0 dBFS), headroom for the added bass. A set
+// level rather than one measured from the finished sum lets a render start on the first beats
+// while the rest is still being worked out.
+constexpr double kLevel = 0.433;
 
 // Sixteen beats of bass line, as MIDI note numbers (E1 = 28 is 41.2 Hz, G2 = 43 is 98 Hz).
 constexpr int kBassLine[16] = {28, 28, 40, 28, 31, 31, 43, 31, 33, 33, 40, 33, 36, 38, 35, 31};
@@ -140,12 +141,17 @@ constexpr double kClickSeconds = 0.002; // the kick's click is a 2 ms noise burs
 // Index i of the buffers is frame begin + i of the signal.
 struct Range
 {
-    size_t begin, end;
+    size_t begin = 0, end = 0;
     std::vector<double> left, right;
 
-    Range(size_t first, size_t last)
-        : begin(first), end(last), left(last - first), right(last - first)
-    {}
+    /// Becomes the frames [first, last), all zero (keeping the buffers' storage).
+    void Reset(size_t first, size_t last)
+    {
+        begin = first;
+        end = last;
+        left.assign(last - first, 0.0);
+        right.assign(last - first, 0.0);
+    }
 };
 
 void AddBass(Range& r)
@@ -192,9 +198,9 @@ size_t ClickValuesBefore(size_t frame, size_t frames)
     return count;
 }
 
-void AddKick(Range& r, Noise& noise)
+// Every kick has the same tone, worked out once; only its click differs.
+std::vector<double> KickTone()
 {
-    // Every kick has the same tone, worked out once; only its click differs.
     std::vector<double> tone(kKickFrames);
     double phase = 0.0;
     for (size_t j = 0; j < kKickFrames; ++j)
@@ -205,6 +211,11 @@ void AddKick(Range& r, Noise& noise)
         phase += 2.0 * kPi * f / kRate;
         tone[j] = 0.6 * std::sin(phase) * std::exp(-t / 0.15);
     }
+    return tone;
+}
+
+void AddKick(Range& r, Noise& noise, const std::vector<double>& tone)
+{
     for (size_t start = r.begin; start < r.end; start += kBeatFrames)
         for (size_t j = 0; j < kKickFrames && start + j < r.end; ++j)
         {
@@ -217,8 +228,9 @@ void AddKick(Range& r, Noise& noise)
         }
 }
 
-// `hatPrev` is the hi-hat's noise value of the frame before the range.
-void AddUpperRegister(Range& r, Noise& noise, double hatPrev)
+// `hatPrev` is the hi-hat's noise value of the frame before the range; it leaves with the last
+// frame's.
+void AddUpperRegister(Range& r, Noise& noise, double& hatPrev)
 {
     // The pad and its swell run through the whole signal; the hi-hat and the arpeggio start
     // again on every eighth.
@@ -276,86 +288,120 @@ void AddUpperRegister(Range& r, Noise& noise, double hatPrev)
     }
 }
 
-// Sums the parts over the range, frame by frame in the same order as for the whole signal at
-// once, and returns the range's peak. The range starts on a beat.
-double AddParts(Range& r, size_t frames)
-{
-    AddBass(r);
-    // One noise sequence: the clicks of all kicks in beat order, then one value per frame for
-    // the hi-hat.
-    Noise kickNoise;
-    kickNoise.Skip(ClickValuesBefore(r.begin, frames));
-    AddKick(r, kickNoise);
-    Noise hatNoise;
-    const size_t hatStart = ClickValuesBefore(frames, frames) + r.begin;
-    double hatPrev = 0.0;
-    if (r.begin > 0)
-    {
-        hatNoise.Skip(hatStart - 1);
-        hatPrev = hatNoise.Next();
-    }
-    else
-        hatNoise.Skip(hatStart);
-    AddUpperRegister(r, hatNoise, hatPrev);
-
-    double peak = 0.0;
-    for (size_t i = 0; i < r.left.size(); ++i)
-        peak = std::max({peak, std::fabs(r.left[i]), std::fabs(r.right[i])});
-    return peak;
-}
-
-// Scales the range to the signal's peak, fades out the last half second so the file does not end
-// on a click, and writes it interleaved as float.
-void Convert(const Range& r, size_t frames, double scale, float* samples)
+// Scales the range, fades out the last half second so the file does not end on a click, and
+// writes it interleaved as float.
+void Convert(const Range& r, size_t frames, float* samples)
 {
     const size_t fade = DemoSignal::kSampleRate / 2;
     for (size_t i = r.begin; i < r.end; ++i)
     {
         const double g = i + fade > frames ? static_cast<double>(frames - i) / fade : 1.0;
-        samples[2 * i] = static_cast<float>(r.left[i - r.begin] * scale * g);
-        samples[2 * i + 1] = static_cast<float>(r.right[i - r.begin] * scale * g);
+        samples[2 * i] = static_cast<float>(r.left[i - r.begin] * kLevel * g);
+        samples[2 * i + 1] = static_cast<float>(r.right[i - r.begin] * kLevel * g);
     }
 }
 
 } // namespace
 
-// The calling thread takes 9 beats in 20, a little less than half: it also makes the output
-// buffer ready while the other thread starts.
-DemoSignal::DemoSignal()
-    : DemoSignal(static_cast<size_t>(kSeconds) * kSampleRate / kBeatFrames * 9 / 20 * kBeatFrames)
-{}
+DemoSignal::DemoSignal() : DemoSignal(static_cast<size_t>(kSeconds) * kSampleRate / 2) {}
 
 DemoSignal::DemoSignal(size_t splitFrame)
+    : mFrames(static_cast<size_t>(kSeconds) * kSampleRate), mSplit(splitFrame)
 {
-    mFrames = static_cast<size_t>(kSeconds) * kSampleRate;
     if (splitFrame % kBeatFrames != 0 || splitFrame > mFrames)
         throw std::invalid_argument("demo signal split off a beat");
-
-    // Both halves on their own thread each: the bass notes and the eighths start fresh on a
-    // beat, and what runs across the split is brought to where it stands there.
-    std::unique_ptr<Range> first, second;
-    auto secondPeak = std::async(std::launch::async, [&] {
-        second = std::make_unique<Range>(splitFrame, mFrames);
-        return AddParts(*second, mFrames);
-    });
     mSamples.resize(mFrames * kChannels);
-    first = std::make_unique<Range>(0, splitFrame);
-    // Its own half before waiting for the other's peak, in a statement of its own: within one
-    // expression the wait might come first and leave the halves one after the other.
-    const double firstPeak = AddParts(*first, mFrames);
-    const double peak = std::max(firstPeak, secondPeak.get());
-    const double scale = peak > 0.0 ? kPeak / peak : 1.0;
+    mWorkers[0] = std::thread([this] { WorkOut(0); });
+    try
+    {
+        mWorkers[1] = std::thread([this] { WorkOut(1); });
+    }
+    catch (...)
+    {
+        mStop = true;
+        mWorkers[0].join();
+        throw;
+    }
+}
 
-    // The conversion to float is split the same way.
-    auto secondDone =
-        std::async(std::launch::async, [&] { Convert(*second, mFrames, scale, mSamples.data()); });
-    Convert(*first, mFrames, scale, mSamples.data());
-    secondDone.get();
+DemoSignal::~DemoSignal()
+{
+    mStop = true;
+    for (std::thread& worker : mWorkers)
+        if (worker.joinable())
+            worker.join();
+}
+
+void DemoSignal::WorkOut(int part)
+{
+    const size_t begin = part == 0 ? 0 : mSplit;
+    const size_t end = part == 0 ? mSplit : mFrames;
+    try
+    {
+        // What runs across the part's start is brought to where it stands there: the noise of
+        // the kicks' clicks (drawn in beat order), then the hi-hat's (one value per frame after
+        // all clicks) and its value of the frame before.
+        const std::vector<double> kickTone = KickTone();
+        Noise kickNoise, hatNoise;
+        kickNoise.Skip(ClickValuesBefore(begin, mFrames));
+        const size_t hatStart = ClickValuesBefore(mFrames, mFrames) + begin;
+        double hatPrev = 0.0;
+        if (begin > 0)
+        {
+            hatNoise.Skip(hatStart - 1);
+            hatPrev = hatNoise.Next();
+        }
+        else
+            hatNoise.Skip(hatStart);
+
+        // Beat by beat, each frame summing its parts in the one order, so that the signal is
+        // the same however it is divided; each finished beat can be read at once.
+        Range beat;
+        for (size_t start = begin; start < end && !mStop; start += kBeatFrames)
+        {
+            beat.Reset(start, std::min(start + kBeatFrames, end));
+            AddBass(beat);
+            AddKick(beat, kickNoise, kickTone);
+            AddUpperRegister(beat, hatNoise, hatPrev);
+            Convert(beat, mFrames, mSamples.data());
+            std::lock_guard<std::mutex> lock(mMutex);
+            mDone[part] = beat.end - begin;
+            mProgress.notify_all();
+        }
+    }
+    catch (...)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mFailure = std::current_exception();
+        mProgress.notify_all();
+    }
+}
+
+void DemoSignal::WaitFor(size_t frames) const
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    mProgress.wait(lock, [&] {
+        if (mFailure)
+            return true;
+        // The frames from 0 on that are worked out: the first part's, and once it is complete
+        // the second's after it.
+        const size_t ready = mDone[0] < mSplit ? mDone[0] : mSplit + mDone[1];
+        return ready >= frames;
+    });
+    if (mFailure)
+        std::rethrow_exception(mFailure);
+}
+
+const std::vector<float>& DemoSignal::GetSamples() const
+{
+    WaitFor(mFrames);
+    return mSamples;
 }
 
 int DemoSignal::Read(float* interleaved, int frames)
 {
     const size_t n = std::min(static_cast<size_t>(std::max(frames, 0)), mFrames - mPosition);
+    WaitFor(mPosition + n);
     std::memcpy(interleaved, mSamples.data() + mPosition * kChannels,
                 n * kChannels * sizeof(float));
     mPosition += n;

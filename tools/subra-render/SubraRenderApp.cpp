@@ -20,7 +20,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <future>
 #include <ostream>
 
 namespace
@@ -55,10 +54,11 @@ int Run(const std::vector<std::string>& args, const EffectLoader& loadEffect, st
         CheckDistinctFiles(o);
     }
 
-    // The demo is worked out (on two threads of its own) while the plugin loads.
-    std::future<std::unique_ptr<DemoSignal>> demo;
+    // The demo is worked out on threads of its own from here on, while the plugin loads and
+    // while the render reads its first beats.
+    std::unique_ptr<DemoSignal> demo;
     if (o.demo && !o.listParams)
-        demo = std::async(std::launch::async, [] { return std::make_unique<DemoSignal>(); });
+        demo = std::make_unique<DemoSignal>();
 
     const std::unique_ptr<Effect> effect = loadEffect(o.bundlePath);
     const std::vector<ParamInfo> params = effect->GetParams();
@@ -79,7 +79,7 @@ int Run(const std::vector<std::string>& args, const EffectLoader& loadEffect, st
     std::unique_ptr<FrameSource> source;
     int inputFormat = 0;
     if (o.demo)
-        source = demo.get();
+        source = std::move(demo);
     else
     {
         auto reader = std::make_unique<SoundFileReader>(o.inputPath);
