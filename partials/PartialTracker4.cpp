@@ -165,7 +165,7 @@ int PartialTracker4::SpectrumBinsRead(int bins) const
     // A spectrum of another size is warped afresh, and all of it may be read.
     if (bins < 0 || !mMel.IsPreparedFor(bins, HzPerBin()))
         return std::max(0, bins);
-    return std::min(bins, mMel.SourceValuesFor(std::min(bins, SearchLimitBin(bins) + 2)));
+    return std::min(bins, mMel.SourceValuesFor(SearchedWarpedBins(bins)));
 }
 
 void PartialTracker4::SetComplexSpectrum(const FwTypedBuf<double>& spectrum, int bins, int given,
@@ -205,9 +205,15 @@ void PartialTracker4::StartFrame(const FwTypedBuf<double>& phases)
         mWarpedCount = m;
         return;
     }
-    // The peak search reads the warped spectrum up to one bin past its limit; the bins above
-    // are warped only when someone asks for the whole spectrum.
-    WarpUpTo(std::min(m, SearchLimitBin(m) + 2));
+    // The bins above what the peak search reads are warped only when someone asks for the whole
+    // spectrum.
+    WarpUpTo(SearchedWarpedBins(m));
+}
+
+int PartialTracker4::SearchedWarpedBins(int numBins) const
+{
+    // The peak search reads the warped spectrum up to one bin past its limit.
+    return std::min(numBins, SearchLimitBin(numBins) + 2);
 }
 
 void PartialTracker4::WarpUpTo(int count) const

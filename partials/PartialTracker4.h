@@ -140,6 +140,10 @@ private:
     /// magnitudes those bins are made of.
     void WarpUpTo(int count) const;
 
+    /// Warped bins of a spectrum of numBins the peak search reads: what a frame warps at once,
+    /// and what SpectrumBinsRead asks the magnitudes of.
+    int SearchedWarpedBins(int numBins) const;
+
     /// Takes the phases and warps what the peak search reads, once mDb holds the frame.
     void StartFrame(const FwTypedBuf<double>& phases);
 
