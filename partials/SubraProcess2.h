@@ -108,8 +108,10 @@ private:
     std::unique_ptr<IIRFilterLow12dB> subLowPass;
     bool adaptivePhantom = false;
 
-    // Per-frame working buffers, kept to reuse their storage.
-    const FwTypedBuf<double> noPhases; ///< stays empty
+    /// Handed to the tracker as the frame's phases: none are measured.
+    const FwTypedBuf<double> noPhases;
+
+    // Per-frame working lists and buffers, kept to reuse their storage.
     /// Capacity reserved for the per-frame lists, so they do not grow while audio runs.
     static constexpr size_t kExpectedTracked = 160;
 
