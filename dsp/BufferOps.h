@@ -35,7 +35,8 @@ void Scale(FwTypedBuf<double>& buf, double x);
 void ScaleRamp(FwTypedBuf<double>& buf, double a, double b);
 
 /// When ScaleRamp over n values multiplies all of them by one factor (a ramp that does not
-/// move, or a single value), gives that factor and true; false for a moving ramp.
+/// move, or a single value), gives that factor and true; false for a moving ramp (factor is
+/// then left as it was).
 bool UniformRampFactor(int n, double a, double b, double& factor);
 
 /// dst[i] += src[i] for i below the shorter length.

@@ -227,10 +227,7 @@ void SubraProcess2::MixHop(FwTypedBuf<double>& result)
     const double lowTo = phantomMix * kLowBandGain;
     double lowFactor = 1.0;
     if (!UniformRampFactor(lowBuf.GetSize(), lowFrom, lowTo, lowFactor))
-    {
         ScaleRamp(lowBuf, lowFrom, lowTo);
-        lowFactor = 1.0;
-    }
 
     // The synthesized signals fill the hop only; the rest of the frame gets the low band alone.
     const int n = std::min({result.GetSize(), lowBuf.GetSize(), frameLength});

@@ -63,8 +63,7 @@ void BandMeter::Add(const float* interleaved, int frames)
         AddChannels<2>(interleaved, frames);
     else
         for (int i = 0; i < frames; ++i)
-            AddFrame(mFilters.data(), mChannels,
-                     interleaved + static_cast<size_t>(i) * static_cast<size_t>(mChannels));
+            AddFrame(interleaved + static_cast<size_t>(i) * static_cast<size_t>(mChannels));
     mFrames += frames;
 }
 
@@ -81,13 +80,7 @@ struct SectionLanes
     void Run(double (&v)[N])
     {
         for (int k = 0; k < N; ++k)
-        {
-            const double x = v[k];
-            const double y = coef.b0 * x + z1[k];
-            z1[k] = coef.b1 * x - coef.a1 * y + z2[k];
-            z2[k] = coef.b2 * x - coef.a2 * y;
-            v[k] = y;
-        }
+            v[k] = coef.Step(v[k], z1[k], z2[k]);
     }
 };
 
@@ -151,13 +144,13 @@ void BandMeter::AddChannels(const float* interleaved, int frames)
         }
 }
 
-void BandMeter::AddFrame(ChannelFilters* filters, int channels, const float* frame)
+void BandMeter::AddFrame(const float* frame)
 {
-    for (int ch = 0; ch < channels; ++ch)
+    for (int ch = 0; ch < mChannels; ++ch)
     {
         const double x = frame[ch];
         mPeak = std::max(mPeak, std::fabs(x));
-        ChannelFilters& f = filters[ch];
+        ChannelFilters& f = mFilters[static_cast<size_t>(ch)];
         const double low = f.low[1].Run(f.low[0].Run(x));
         const double mid = f.midLow[1].Run(f.midLow[0].Run(f.midHigh[1].Run(f.midHigh[0].Run(x))));
         mLowEnergy += low * low;

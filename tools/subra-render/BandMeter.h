@@ -30,11 +30,13 @@ public:
     {
         double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
         double z1 = 0, z2 = 0;
-        double Run(double x)
+        double Run(double x) { return Step(x, z1, z2); }
+        /// One sample through the section's coefficients with the state (s1, s2) given.
+        double Step(double x, double& s1, double& s2) const
         {
-            const double y = b0 * x + z1;
-            z1 = b1 * x - a1 * y + z2;
-            z2 = b2 * x - a2 * y;
+            const double y = b0 * x + s1;
+            s1 = b1 * x - a1 * y + s2;
+            s2 = b2 * x - a2 * y;
             return y;
         }
     };
@@ -49,7 +51,7 @@ private:
 
     template <int N>
     void AddChannels(const float* interleaved, int frames);
-    void AddFrame(ChannelFilters* filters, int channels, const float* frame);
+    void AddFrame(const float* frame);
 
     int mChannels;
     std::vector<ChannelFilters> mFilters;

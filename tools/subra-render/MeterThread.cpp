@@ -36,17 +36,18 @@ MeterThread::~MeterThread()
 
 void MeterThread::AddInput(const float* interleaved, int frames)
 {
-    mFilling.input.insert(mFilling.input.end(), interleaved,
-                          interleaved + static_cast<size_t>(frames) * mChannels);
-    if (mFilling.input.size() >= mBatchSamples)
-        HandOver();
+    Add(mFilling.input, interleaved, frames);
 }
 
 void MeterThread::AddOutput(const float* interleaved, int frames)
 {
-    mFilling.output.insert(mFilling.output.end(), interleaved,
-                           interleaved + static_cast<size_t>(frames) * mChannels);
-    if (mFilling.output.size() >= mBatchSamples)
+    Add(mFilling.output, interleaved, frames);
+}
+
+void MeterThread::Add(std::vector<float>& batch, const float* interleaved, int frames)
+{
+    batch.insert(batch.end(), interleaved, interleaved + static_cast<size_t>(frames) * mChannels);
+    if (batch.size() >= mBatchSamples)
         HandOver();
 }
 

@@ -33,6 +33,8 @@ private:
         std::vector<float> input, output;
     };
 
+    /// Appends to one side of the filling batch; hands the batch over once that side is full.
+    void Add(std::vector<float>& batch, const float* interleaved, int frames);
     void HandOver();
     void WaitUntilIdle(std::unique_lock<std::mutex>& lock);
     void Work();

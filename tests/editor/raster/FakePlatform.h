@@ -123,3 +123,15 @@ public:
 private:
     static Context* Of(RasterContext* c) { return reinterpret_cast<Context*>(c); }
 };
+
+/// The fake platform, installed as the process's raster platform on first use (a test program
+/// that draws through it has no other).
+inline FakePlatform& InstalledFakePlatform()
+{
+    static FakePlatform* platform = [] {
+        auto* p = new FakePlatform;
+        RasterSetPlatform(p);
+        return p;
+    }();
+    return *platform;
+}

@@ -18,12 +18,7 @@ constexpr RasterPixel kBlack = 0xFF000000u;
 
 FakePlatform& Fake()
 {
-    static FakePlatform* platform = [] {
-        auto* p = new FakePlatform;
-        RasterSetPlatform(p);
-        return p;
-    }();
-    return *platform;
+    return InstalledFakePlatform();
 }
 
 std::unique_ptr<RasterCachedFont> MakeFont(int lineHeight, int options = 0x600)

@@ -18,12 +18,7 @@ constexpr RasterPixel kRed = 0xFFFF0000u;
 
 FakePlatform& Fake()
 {
-    static FakePlatform* platform = [] {
-        auto* p = new FakePlatform;
-        RasterSetPlatform(p);
-        return p;
-    }();
-    return *platform;
+    return InstalledFakePlatform();
 }
 
 TEST(RasterSysBitmap, PixelsAreTakenOnFirstUseOnceAndAtTheSizeOfThatMoment)
